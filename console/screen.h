@@ -1,0 +1,59 @@
+#pragma once
+// The small screen interface the console writer talks to. One backend per
+// platform (a Linux terminal, the Win32 console) and an in-memory one for tests.
+
+#include <cstdint>
+
+namespace console {
+
+// A cell in screen-buffer coordinates, counted from 0.
+struct Coord {
+  int column = 0;
+  int row = 0;
+  friend bool operator==(const Coord&, const Coord&) = default;
+};
+
+// The console window: inclusive bounds in screen-buffer cells.
+struct Window {
+  int left = 0;
+  int top = 0;
+  int right = 0;
+  int bottom = 0;
+  friend bool operator==(const Window&, const Window&) = default;
+};
+
+// The operations a screen update may bracket; a backend may need to know which
+// (the Win32 console switches its output code page around transfers only).
+enum class Update { kClear, kTransfer };
+
+class Screen {
+ public:
+  // Console start-up: saves what shut-down restores and prepares the console.
+  virtual void StartUp() = 0;
+  // The window and the text attribute (low 8 bits) at start-up; false when
+  // they can't be read.
+  virtual bool ReadInfo(Window& window, std::uint8_t& attribute) = 0;
+  // Console shut-down: restores what start-up saved.
+  virtual void ShutDown() = 0;
+
+  virtual void BeginUpdate(Update update) = 0;
+  virtual void EndUpdate(Update update) = 0;
+
+  virtual Coord GetCursor() = 0;
+  virtual void SetCursor(Coord cursor) = 0;
+  // One byte as one character in the cell, with the attribute.
+  virtual void WriteCell(Coord cell, char byte, std::uint8_t attribute) = 0;
+  // Blanks with the attribute in columns left..right of the row.
+  virtual void FillRow(int row, int left, int right, std::uint8_t attribute) = 0;
+  // Rows 2..last of the window move up one row within its columns; the last
+  // row becomes blanks with the attribute.
+  virtual void ScrollUp(const Window& window, std::uint8_t attribute) = 0;
+
+ protected:
+  ~Screen() = default;
+};
+
+// This platform's screen of standard output.
+Screen& PlatformScreen();
+
+}  // namespace console

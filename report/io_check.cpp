@@ -1,0 +1,20 @@
+#include "report/io_check.h"
+
+#include <cstdint>
+
+#include "report/output_stream.h"
+#include "runtime/run_time_error.h"
+
+namespace report {
+
+// Not inlined: the run-time error names the point in the caller that the
+// check returns to, and the caller's frame.
+[[gnu::noinline]] void IoCheck() {
+  const std::uint16_t code = TakePendingIoError();
+  if (code == 0) return;
+  const auto return_point = reinterpret_cast<std::uintptr_t>(__builtin_return_address(0));
+  const auto* own_frame = static_cast<const std::uintptr_t*>(__builtin_frame_address(0));
+  runtime::RaiseRunTimeError(code, return_point, own_frame[0]);
+}
+
+}  // namespace report
