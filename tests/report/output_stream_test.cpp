@@ -43,8 +43,12 @@ TEST_F(OutputStreamTest, TextFieldGetsBlanksInFrontUpToItsWidth) {
     std::string shown;
   };
   const Case cases[] = {
-      {"ab", 5, "   ab"}, {"abcdef", 3, "abcdef"}, {"ab", 2, "ab"},
-      {"ab", 0, "ab"},     {"ab", -4, "ab"},       {"", 3, "   "},
+      {"ab", 5, "   ab"},
+      {"abcdef", 3, "abcdef"},
+      {"ab", 2, "ab"},
+      {"ab", 0, "ab"},
+      {"ab", -4, "ab"},
+      {"", 3, "   "},
       {"x", 300, std::string(299, ' ') + "x"},
   };
   for (const Case& c : cases) {
@@ -65,11 +69,11 @@ TEST_F(OutputStreamTest, BufferBoundary) {
     std::vector<std::size_t> transfers;
   };
   const Case cases[] = {
-      {60, {62}},              // a report line
-      {254, {256}},            // the line exactly fills the buffer
-      {255, {256, 1}},         // CR LF split across the boundary
-      {256, {256, 2}},         // the text alone fills it
-      {600, {256, 256, 90}},   // several fills
+      {60, {62}},             // a report line
+      {254, {256}},           // the line exactly fills the buffer
+      {255, {256, 1}},        // CR LF split across the boundary
+      {256, {256, 2}},        // the text alone fills it
+      {600, {256, 256, 90}},  // several fills
   };
   for (const Case& c : cases) {
     sink.transfers.clear();
