@@ -1,9 +1,25 @@
 #include "console/console.h"
 
-namespace console {
+#include "console/console_writer.h"
+#include "console/screen.h"
+#include "runtime/end_sequence.h"
 
-void StartUp() {}                   // placeholder
-void ClearWindow() {}               // placeholder
-void Transfer(std::string_view) {}  // placeholder
+namespace console {
+namespace {
+
+constinit ConsoleWriter writer;
+
+void ShutDown() { writer.ShutDown(); }
+
+}  // namespace
+
+void StartUp() {
+  writer.StartUp(PlatformScreen());
+  runtime::RegisterFinaliser(ShutDown);
+}
+
+void ClearWindow() { writer.Clear(); }
+
+void Transfer(std::string_view bytes) { writer.Transfer(bytes); }
 
 }  // namespace console

@@ -1,0 +1,170 @@
+#include "console/console_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "console/screen_memory.h"
+
+namespace console {
+namespace {
+
+// The report's two lines as the driver hands them over: the label's four
+// Windows-1251 bytes, ASCII, CR LF; 60 cells each.
+const std::string kLine1 =
+    "\xC4\xE0\xED\xEE : x = 1.5 , y = 2.2 , Q = 1.267 , Z = 2.033 , U = 3.700\r\n";
+const std::string kLine2 =
+    "\xC4\xE0\xED\xEE : x = 2.6 , y = 0.2 , Q = 0.830 , Z = 0.573 , U = 2.800\r\n";
+const std::string kText1 = kLine1.substr(0, 60);
+const std::string kText2 = kLine2.substr(0, 60);
+
+// Cells the writer must never touch carry this.
+constexpr MemoryScreen::Cell kUntouched{.character = '#', .attribute = 0x99};
+constexpr std::uint8_t kYellowOnBlue = 0x1E;
+
+int Width(const Window& window) { return window.right - window.left + 1; }
+
+std::string Padded(std::string text, int width) {
+  text.resize(static_cast<std::size_t>(width), ' ');
+  return text;
+}
+
+struct ReportCase {
+  const char* name;
+  int buffer_columns;
+  int buffer_rows;
+  Window window;
+  // The window's rows after the run, top first, before padding with blanks.
+  std::vector<std::string> rows;
+  Coord cursor;
+};
+
+class ReportRunTest : public testing::TestWithParam<ReportCase> {};
+
+// Start-up, clear and the two lines, as the driver runs them.
+TEST_P(ReportRunTest, LeavesTheLinesTheBlanksAndTheCursor) {
+  const ReportCase& c = GetParam();
+  MemoryScreen screen(c.buffer_columns, c.buffer_rows, c.window, kYellowOnBlue, kUntouched);
+  ConsoleWriter writer;
+  writer.StartUp(screen);
+  writer.Clear();
+  writer.Transfer(kLine1);
+  writer.Transfer(kLine2);
+
+  for (int row = c.window.top; row <= c.window.bottom; ++row) {
+    const auto index = static_cast<std::size_t>(row - c.window.top);
+    const std::string expected =
+        Padded(index < c.rows.size() ? c.rows[index] : "", Width(c.window));
+    EXPECT_EQ(screen.Text(row, c.window.left, c.window.right), expected) << "window row " << index;
+  }
+  for (int row = 0; row < c.buffer_rows; ++row) {
+    for (int column = 0; column < c.buffer_columns; ++column) {
+      const bool inside = row >= c.window.top && row <= c.window.bottom &&
+                          column >= c.window.left && column <= c.window.right;
+      const MemoryScreen::Cell& cell = screen.At(column, row);
+      if (inside) {
+        ASSERT_EQ(cell.attribute, kYellowOnBlue) << "cell " << column << "," << row;
+      } else {
+        ASSERT_EQ(cell.character, kUntouched.character) << "cell " << column << "," << row;
+        ASSERT_EQ(cell.attribute, kUntouched.attribute) << "cell " << column << "," << row;
+      }
+    }
+  }
+  EXPECT_EQ(screen.GetCursor(), c.cursor);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Windows, ReportRunTest,
+    testing::Values(
+        ReportCase{"Window80x25", 80, 25, {0, 0, 79, 24}, {kText1, kText2}, {0, 2}},
+        ReportCase{"TwoRows", 80, 2, {0, 0, 79, 1}, {kText2}, {0, 1}},
+        ReportCase{
+            "Narrower40",
+            40,
+            25,
+            {0, 0, 39, 24},
+            {kText1.substr(0, 40), kText1.substr(40), kText2.substr(0, 40), kText2.substr(40)},
+            {0, 4}},
+        ReportCase{"ExactlyAsWide60", 60, 25, {0, 0, 59, 24}, {kText1, "", kText2}, {0, 4}},
+        ReportCase{
+            "ScrolledDownInLongBuffer", 80, 300, {0, 120, 79, 144}, {kText1, kText2}, {0, 122}},
+        // Three rows of 40 inside a wider, taller buffer: the wrapped lines
+        // scroll within the window's columns only.
+        ReportCase{"NarrowShortWindowInsideBuffer",
+                   100,
+                   10,
+                   {10, 3, 49, 5},
+                   {kText2.substr(0, 40), kText2.substr(40)},
+                   {10, 5}}),
+    [](const testing::TestParamInfo<ReportCase>& test) { return std::string(test.param.name); });
+
+struct BytesCase {
+  const char* name;
+  std::string bytes;
+  std::vector<std::string> rows;  // of a 10x3 window
+  Coord cursor;
+};
+
+class TransferBytesTest : public testing::TestWithParam<BytesCase> {};
+
+TEST_P(TransferBytesTest, ActsOnEachByte) {
+  const BytesCase& c = GetParam();
+  const Window window{0, 0, 9, 2};
+  MemoryScreen screen(10, 3, window, 0x07, kUntouched);
+  ConsoleWriter writer;
+  writer.StartUp(screen);
+  writer.Clear();
+  writer.Transfer(c.bytes);
+
+  for (int row = 0; row <= 2; ++row) {
+    const auto index = static_cast<std::size_t>(row);
+    EXPECT_EQ(screen.Text(row, 0, 9), Padded(index < c.rows.size() ? c.rows[index] : "", 10))
+        << "row " << row;
+  }
+  EXPECT_EQ(screen.GetCursor(), c.cursor);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bytes, TransferBytesTest,
+    testing::Values(
+        BytesCase{"BackspaceMovesLeftWithoutErasing", "abc\b\bX", {"aXc"}, {2, 0}},
+        BytesCase{"BackspaceStaysAtLeftColumn", "\b\bX", {"X"}, {1, 0}},
+        BytesCase{"BackspaceAfterWrapStaysOnNewRow", "0123456789\bX", {"0123456789", "X"}, {1, 1}},
+        BytesCase{"TabIsOneCellAndBellNothing", "a\tb\ac", {"a\tbc"}, {4, 0}},
+        BytesCase{"OtherControlBytesAreCells",
+                  std::string("\x1B\0\x7F", 3),
+                  {std::string("\x1B\0\x7F", 3)},
+                  {3, 0}},
+        BytesCase{"LineFeedKeepsTheColumn", "ab\ncd", {"ab", "  cd"}, {4, 1}},
+        BytesCase{"CarriageReturnToLeftColumn", "abc\rX", {"Xbc"}, {1, 0}},
+        BytesCase{"WrapComesBeforeCrLf", "0123456789\r\nX", {"0123456789", "", "X"}, {1, 2}},
+        BytesCase{"LineFeedAtBottomScrolls", "a\nb\nc\nd", {" b", "  c", "   d"}, {4, 2}},
+        BytesCase{"WrapAtBottomRightScrolls", "\n\n0123456789X", {"", "0123456789", "X"}, {1, 2}}),
+    [](const testing::TestParamInfo<BytesCase>& test) { return std::string(test.param.name); });
+
+TEST(ConsoleWriterStartUpTest, UnreadableInfoGivesTheTopLeftCellAndAttributeZero) {
+  MemoryScreen screen(4, 3, {1, 1, 3, 2}, kYellowOnBlue, kUntouched);
+  screen.FailReadInfo();
+  ConsoleWriter writer;
+  writer.StartUp(screen);
+  EXPECT_EQ(writer.window(), (Window{0, 0, 0, 0}));
+  EXPECT_EQ(writer.attribute(), 0);
+
+  writer.Clear();
+  writer.Transfer("ab\r\n");
+  // Each byte lands in the one cell, wraps and scrolls it blank again.
+  EXPECT_EQ(screen.At(0, 0).character, ' ');
+  EXPECT_EQ(screen.At(0, 0).attribute, 0);
+  EXPECT_EQ(screen.GetCursor(), (Coord{0, 0}));
+  for (int row = 0; row < 3; ++row) {
+    for (int column = 0; column < 4; ++column) {
+      if (row != 0 || column != 0) {
+        EXPECT_EQ(screen.At(column, row).character, '#') << column << "," << row;
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace console
