@@ -1,1 +1,264 @@
-// placeholder
+// The console of standard output as a Linux terminal. The window is the
+// terminal's visible screen; cells are written with ECMA-48 cursor positioning
+// in the terminal's own colours, and each screen update goes out in one
+// write(2). The terminal's real cursor is tracked so that only the moves that
+// are needed are sent: a terminal defers the wrap after its last column, and
+// the tty turns LF into CR LF, so the two cursors can differ.
+
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+#include "console/input_mode_linux.h"
+#include "console/screen.h"
+#include "console/terminal_charset_linux.h"
+
+namespace console {
+namespace {
+
+// A terminal that reports no size counts as this one.
+constexpr int kDefaultColumns = 80;
+constexpr int kDefaultRows = 24;
+// The attribute the writer is given. It is never sent: every cell shows in
+// the terminal's current colours.
+constexpr std::uint8_t kTerminalColours = 0x07;
+// A terminal cursor row or column not known.
+constexpr int kUnknown = -1;
+
+// One screen update's bytes, written with a single write(2).
+class AppendBuffer {
+ public:
+  void Append(std::string_view bytes) {
+    if (bytes.size() > data_.size() - used_) {
+      Flush();
+    }
+    std::memcpy(data_.data() + used_, bytes.data(), bytes.size());
+    used_ += bytes.size();
+  }
+
+  // Write errors are ignored: the console writer reports none.
+  void Flush() {
+    std::size_t done = 0;
+    while (done < used_) {
+      const ssize_t written = write(STDOUT_FILENO, data_.data() + done, used_ - done);
+      if (written < 0 && errno == EINTR) {
+        continue;
+      }
+      if (written <= 0) {
+        break;
+      }
+      done += static_cast<std::size_t>(written);
+    }
+    used_ = 0;
+  }
+
+  std::size_t size() const { return used_; }
+  void Truncate(std::size_t size) { used_ = size; }
+
+ private:
+  std::array<char, 4096> data_{};
+  std::size_t used_ = 0;
+};
+
+void AppendNumber(AppendBuffer& out, int value) {
+  std::array<char, 12> digits;
+  std::size_t first = digits.size();
+  do {
+    digits[--first] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value != 0);
+  out.Append({digits.data() + first, digits.size() - first});
+}
+
+class TerminalScreen final : public Screen {
+ public:
+  void StartUp() override;
+  bool ReadInfo(Window& window, std::uint8_t& attribute) override;
+  void ShutDown() override { RestoreInputMode(); }
+
+  void BeginUpdate(Update update) override;
+  void EndUpdate(Update update) override;
+
+  Coord GetCursor() override { return cursor_; }
+  void SetCursor(Coord cursor) override { cursor_ = cursor; }
+  void WriteCell(Coord cell, char byte, std::uint8_t attribute) override;
+  void FillRow(int row, int left, int right, std::uint8_t attribute) override;
+  void ScrollUp(const Window& window, std::uint8_t attribute) override;
+
+ private:
+  void MoveTo(Coord target);
+  void MoveOnDumbTerminal(Coord target);
+  void AppendCursorPosition(Coord target);
+
+  bool is_terminal_ = false;
+  bool is_dumb_ = false;
+  int columns_ = kDefaultColumns;
+  int rows_ = kDefaultRows;
+  CellEncoder encoder_;
+  AppendBuffer out_;
+  // Where the writer's cursor is, and where the terminal's really is.
+  Coord cursor_;
+  int terminal_row_ = kUnknown;
+  int terminal_column_ = kUnknown;
+  // A clear whose fills cover the whole screen goes out as one erase.
+  std::size_t clear_start_ = 0;
+  int rows_filled_whole_ = 0;
+};
+
+void TerminalScreen::StartUp() {
+  ClearSignalKeys();
+  is_terminal_ = isatty(STDOUT_FILENO) != 0;
+  if (!is_terminal_) {
+    return;
+  }
+  const char* term = std::getenv("TERM");
+  is_dumb_ = term != nullptr && std::strcmp(term, "dumb") == 0;
+  if (is_dumb_) {
+    // Without cursor addressing the terminal's cursor is taken to stand where
+    // the window's top-left will be: at the start of the line after the prompt.
+    terminal_row_ = 0;
+    terminal_column_ = 0;
+  }
+  const CodesetName codeset =
+      LocaleCodeset(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"));
+  encoder_.Open(codeset.text.data());
+}
+
+bool TerminalScreen::ReadInfo(Window& window, std::uint8_t& attribute) {
+  if (!is_terminal_) {
+    return false;
+  }
+  struct winsize size {};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col != 0 && size.ws_row != 0) {
+    columns_ = size.ws_col;
+    rows_ = size.ws_row;
+  }
+  window = {.left = 0, .top = 0, .right = columns_ - 1, .bottom = rows_ - 1};
+  attribute = kTerminalColours;
+  return true;
+}
+
+void TerminalScreen::BeginUpdate(Update update) {
+  if (update == Update::kClear) {
+    clear_start_ = out_.size();
+    rows_filled_whole_ = 0;
+  }
+}
+
+void TerminalScreen::EndUpdate(Update update) {
+  if (!is_terminal_) {
+    return;
+  }
+  if (update == Update::kClear && rows_filled_whole_ == rows_ && !is_dumb_ &&
+      out_.size() >= clear_start_) {
+    // Home, then erase the visible screen; the scrollback stays.
+    out_.Truncate(clear_start_);
+    out_.Append("\x1B[H\x1B[2J");
+    terminal_row_ = 0;
+    terminal_column_ = 0;
+  }
+  MoveTo(cursor_);
+  out_.Flush();
+}
+
+void TerminalScreen::WriteCell(Coord cell, char byte, std::uint8_t) {
+  if (!is_terminal_) {
+    return;
+  }
+  MoveTo(cell);
+  out_.Append(encoder_.Encode(static_cast<unsigned char>(byte)));
+  ++terminal_column_;
+  if (terminal_column_ == columns_) {
+    // The terminal holds its wrap until the next character: the row is
+    // known, the column is not.
+    terminal_column_ = kUnknown;
+  }
+}
+
+void TerminalScreen::FillRow(int row, int left, int right, std::uint8_t) {
+  if (!is_terminal_ || is_dumb_) {
+    return;
+  }
+  if (left == 0 && right == columns_ - 1) {
+    ++rows_filled_whole_;
+  }
+  MoveTo({.column = left, .row = row});
+  out_.Append("\x1B[");  // ECH: erase characters from the cursor on
+  AppendNumber(out_, right - left + 1);
+  out_.Append("X");
+}
+
+void TerminalScreen::ScrollUp(const Window& window, std::uint8_t) {
+  if (!is_terminal_) {
+    return;
+  }
+  // A line feed on the bottom row scrolls the whole screen; from column 1 it
+  // keeps the column whether or not the tty adds a CR.
+  MoveTo({.column = 0, .row = window.bottom});
+  out_.Append("\n");
+}
+
+// The cheapest move the terminal surely understands.
+void TerminalScreen::MoveTo(Coord target) {
+  if (terminal_row_ == target.row && terminal_column_ == target.column) {
+    return;
+  }
+  if (is_dumb_) {
+    MoveOnDumbTerminal(target);
+    return;
+  }
+  if (terminal_row_ != kUnknown && target.column == 0 &&
+      (target.row == terminal_row_ || target.row == terminal_row_ + 1)) {
+    out_.Append(target.row == terminal_row_ ? "\r" : "\r\n");
+  } else {
+    AppendCursorPosition(target);
+  }
+  terminal_row_ = target.row;
+  terminal_column_ = target.column;
+}
+
+// CR, LF and BS only; a move up cannot be made and a move right overwrites
+// with blanks.
+void TerminalScreen::MoveOnDumbTerminal(Coord target) {
+  for (; terminal_row_ < target.row; ++terminal_row_) {
+    out_.Append("\r\n");
+    terminal_column_ = 0;
+  }
+  if (terminal_column_ == kUnknown || target.column == 0) {
+    if (terminal_column_ != 0) {
+      out_.Append("\r");
+    }
+    terminal_column_ = 0;
+  }
+  for (; terminal_column_ > target.column; --terminal_column_) {
+    out_.Append("\b");
+  }
+  for (; terminal_column_ < target.column; ++terminal_column_) {
+    out_.Append(" ");
+  }
+  terminal_row_ = target.row;
+}
+
+// CUP, with the column left out when it is the first.
+void TerminalScreen::AppendCursorPosition(Coord target) {
+  out_.Append("\x1B[");
+  AppendNumber(out_, target.row + 1);
+  if (target.column != 0) {
+    out_.Append(";");
+    AppendNumber(out_, target.column + 1);
+  }
+  out_.Append("H");
+}
+
+constinit TerminalScreen terminal_screen;
+
+}  // namespace
+
+Screen& PlatformScreen() { return terminal_screen; }
+
+}  // namespace console

@@ -1,0 +1,134 @@
+#include "console/terminal_charset_linux.h"
+
+#include <langinfo.h>
+
+#include <clocale>
+#include <cstring>
+
+namespace console {
+namespace {
+
+#include "ansi_to_utf8_table.inc"
+
+#define CALC_STRINGIFY_(x) #x
+#define CALC_STRINGIFY(x) CALC_STRINGIFY_(x)
+constexpr const char* kAnsiCodePage = "CP" CALC_STRINGIFY(CALC_ANSI_CODE_PAGE);
+
+constexpr std::string_view kUnknownCharacter = "?";
+
+const char* FirstNonEmpty(const char* a, const char* b, const char* c) {
+  for (const char* value : {a, b, c}) {
+    if (value != nullptr && *value != '\0') {
+      return value;
+    }
+  }
+  return nullptr;
+}
+
+void CopyName(CodesetName& name, const char* begin, std::size_t length) {
+  length = length < name.text.size() - 1 ? length : name.text.size() - 1;
+  std::memcpy(name.text.data(), begin, length);
+  name.text[length] = '\0';
+}
+
+// The name upper-cased without '-' and '_': "utf8", "UTF-8" and "Utf_8" match.
+bool SameCharsetName(const char* name, const char* canonical) {
+  for (; *name != '\0'; ++name) {
+    const char c = *name;
+    if (c == '-' || c == '_') {
+      continue;
+    }
+    const char upper = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    if (upper != *canonical++) {
+      return false;
+    }
+  }
+  return *canonical == '\0';
+}
+
+bool IsAsciiName(const char* name) {
+  return *name == '\0' || SameCharsetName(name, "ANSIX3.41968") || SameCharsetName(name, "ASCII") ||
+         SameCharsetName(name, "USASCII");
+}
+
+}  // namespace
+
+CodesetName LocaleCodeset(const char* lc_all, const char* lc_ctype, const char* lang) {
+  CodesetName name;
+  const char* locale = FirstNonEmpty(lc_all, lc_ctype, lang);
+  if (locale == nullptr || std::strcmp(locale, "C") == 0 || std::strcmp(locale, "POSIX") == 0) {
+    return name;
+  }
+  if (const char* dot = std::strchr(locale, '.'); dot != nullptr) {
+    const char* codeset = dot + 1;
+    CopyName(name, codeset, std::strcspn(codeset, "@"));
+    return name;
+  }
+  // Only the C library knows which set a bare "ru_RU" uses.
+  if (std::setlocale(LC_CTYPE, locale) != nullptr) {
+    const char* codeset = nl_langinfo(CODESET);
+    CopyName(name, codeset, std::strlen(codeset));
+    std::setlocale(LC_CTYPE, "C");
+  }
+  return name;
+}
+
+void CellEncoder::Open(const char* codeset) {
+  if (SameCharsetName(codeset, "UTF8")) {
+    kind_ = Kind::kUtf8;
+  } else if (!IsAsciiName(codeset)) {
+    iconv_t converter = iconv_open(codeset, kAnsiCodePage);
+    if (converter != reinterpret_cast<iconv_t>(-1)) {
+      converter_ = converter;
+      kind_ = Kind::kConverted;
+    }
+  }
+}
+
+std::string_view CellEncoder::Encode(unsigned char byte) {
+  constexpr unsigned char kDelete = 0x7F;
+  if (byte >= 0x20 && byte < kDelete) {
+    printable_ = static_cast<char>(byte);
+    return {&printable_, 1};
+  }
+  if (byte < 0x20 || byte == kDelete) {
+    if (kind_ != Kind::kUtf8) {
+      return kUnknownCharacter;
+    }
+    // U+2400 + byte, and U+2421 for DEL: E2 90 80+byte, E2 90 A1.
+    control_picture_ = {'\xE2', '\x90', static_cast<char>(byte == kDelete ? 0xA1 : 0x80 + byte)};
+    return {control_picture_.data(), control_picture_.size()};
+  }
+  switch (kind_) {
+    case Kind::kUtf8:
+      return kAnsiHighToUtf8[byte - 0x80u];
+    case Kind::kConverted:
+      return ConvertHighByte(byte);
+    case Kind::kAscii:
+      break;
+  }
+  return kUnknownCharacter;
+}
+
+std::string_view CellEncoder::ConvertHighByte(unsigned char byte) {
+  Converted& entry = converted_[byte - 0x80u];
+  if (entry.length == 0) {
+    char in_byte = static_cast<char>(byte);
+    char* in = &in_byte;
+    std::size_t in_left = 1;
+    char* out = entry.bytes.data();
+    std::size_t out_left = entry.bytes.size();
+    iconv(converter_, nullptr, nullptr, nullptr, nullptr);
+    // The shift back to the initial state keeps every cell self-contained.
+    if (iconv(converter_, &in, &in_left, &out, &out_left) == static_cast<std::size_t>(-1) ||
+        iconv(converter_, nullptr, nullptr, &out, &out_left) == static_cast<std::size_t>(-1) ||
+        out == entry.bytes.data()) {
+      entry.bytes[0] = '?';
+      out = entry.bytes.data() + 1;
+    }
+    entry.length = static_cast<std::uint8_t>(out - entry.bytes.data());
+  }
+  return {entry.bytes.data(), entry.length};
+}
+
+}  // namespace console
