@@ -1,1 +1,97 @@
-// placeholder
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <string_view>
+
+#include "runtime/platform.h"
+
+// The body runs with a null saved frame pointer: rbp is cleared before the
+// call, so the body's prologue pushes 0, and its return address lies here.
+// The push keeps the stack 16-byte aligned at the call.
+asm(R"(
+    .text
+    .globl _ZN7runtime8platform17CallWithNullFrameEPFvvE
+    .type _ZN7runtime8platform17CallWithNullFrameEPFvvE, @function
+_ZN7runtime8platform17CallWithNullFrameEPFvvE:
+    .cfi_startproc
+    pushq %rbp
+    .cfi_def_cfa_offset 16
+    .cfi_offset %rbp, -16
+    xorl %ebp, %ebp
+    call *%rdi
+    popq %rbp
+    .cfi_def_cfa_offset 8
+    ret
+    .cfi_endproc
+    .size _ZN7runtime8platform17CallWithNullFrameEPFvvE, .-_ZN7runtime8platform17CallWithNullFrameEPFvvE
+)");
+
+namespace runtime::platform {
+namespace {
+
+// Reads the lines of /proc/self/maps in a fixed buffer (this runs inside the
+// fault capture: open, read and close only) and hands each to `on_line`
+// until it returns true. A line longer than the buffer is cut.
+template <typename OnLine>
+void ForEachMapsLine(OnLine on_line) {
+  const int fd = open("/proc/self/maps", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return;
+  char chunk[1024];
+  char line[256];
+  std::size_t used = 0;
+  bool found = false;
+  while (!found) {
+    const ssize_t got = read(fd, chunk, sizeof chunk);
+    if (got <= 0) break;
+    for (ssize_t i = 0; i < got && !found; ++i) {
+      if (chunk[i] == '\n') {
+        found = on_line(std::string_view(line, used));
+        used = 0;
+      } else if (used < sizeof line) {
+        line[used++] = chunk[i];
+      }
+    }
+  }
+  close(fd);
+}
+
+// Reads hex digits from the front of `text`, taking them off.
+std::uintptr_t TakeHex(std::string_view& text) {
+  std::uintptr_t value = 0;
+  while (!text.empty()) {
+    const char c = text.front();
+    unsigned digit;
+    if (c >= '0' && c <= '9') {
+      digit = static_cast<unsigned>(c - '0');
+    } else if (c >= 'a' && c <= 'f') {
+      digit = static_cast<unsigned>(c - 'a' + 10);
+    } else {
+      break;
+    }
+    value = value << 4 | digit;
+    text.remove_prefix(1);
+  }
+  return value;
+}
+
+}  // namespace
+
+// The main thread's stack is the "[stack]" mapping: "lowest-highest perms ...".
+StackBounds ThreadStackBounds() {
+  StackBounds bounds{.lowest = 0, .highest = 0};
+  ForEachMapsLine([&bounds](std::string_view line) {
+    if (!line.ends_with("[stack]")) return false;
+    bounds.lowest = TakeHex(line);
+    if (line.empty() || line.front() != '-') return true;
+    line.remove_prefix(1);
+    bounds.highest = TakeHex(line);
+    if (bounds.highest < bounds.lowest) bounds.highest = bounds.lowest;
+    return true;
+  });
+  return bounds;
+}
+
+void EndProcess(int status) { _exit(status); }
+
+}  // namespace runtime::platform

@@ -1,0 +1,90 @@
+#pragma once
+// The x87 instructions the formula needs, each in a small helper. They run in
+// whatever floating-point environment is in force; with the run's faults
+// unmasked, an invalid operand, a zero logarithm or an overflowing store ends
+// the run inside the helper that meets it. Volatile, so that no fault is moved
+// out of its call or dropped with an unused result.
+
+namespace calc::x87 {
+
+// sqrt(v), correctly rounded; negative v (but not -0) is an invalid operation.
+[[gnu::always_inline]] inline long double SquareRoot(long double v) {
+  long double root;
+  asm volatile("fsqrt" : "=t"(root) : "0"(v));
+  return root;
+}
+
+// sin(v), v in radians. For |v| >= 2^63 the instruction leaves v unchanged.
+[[gnu::always_inline]] inline long double Sine(long double v) {
+  long double sine;
+  asm volatile("fsin" : "=t"(sine) : "0"(v));
+  return sine;
+}
+
+// cos(v), v in radians; as Sine for |v| >= 2^63.
+[[gnu::always_inline]] inline long double Cosine(long double v) {
+  long double cosine;
+  asm volatile("fcos" : "=t"(cosine) : "0"(v));
+  return cosine;
+}
+
+// ln(v) in one step: ln 2 (64-bit significand) times log2(v). A zero v is a
+// division by zero, a negative one an invalid operation.
+[[gnu::always_inline]] inline long double NaturalLogarithm(long double v) {
+  long double logarithm;
+  // fyl2x: st(1) * log2(st(0)), popping; ln 2 goes under v.
+  asm volatile("fldln2\n\tfxch %%st(1)\n\tfyl2x" : "=t"(logarithm) : "0"(v) : "st(1)");
+  return logarithm;
+}
+
+// v rounded to an integer in the current rounding mode (to nearest, ties even).
+[[gnu::always_inline]] inline long double RoundToInteger(long double v) {
+  long double rounded;
+  asm volatile("frndint" : "=t"(rounded) : "0"(v));
+  return rounded;
+}
+
+// 2^t - 1 for |t| <= 1.
+[[gnu::always_inline]] inline long double TwoToThePowerMinusOne(long double t) {
+  long double power;
+  asm volatile("f2xm1" : "=t"(power) : "0"(t));
+  return power;
+}
+
+// v * 2^n for an integral n.
+[[gnu::always_inline]] inline long double ScaleByPowerOfTwo(long double v, long double n) {
+  long double scaled;
+  asm volatile("fscale" : "=t"(scaled) : "0"(v), "u"(n));
+  return scaled;
+}
+
+// e^v, to a few units in the last place of the 64-bit significand, for the
+// |v| < 2^13 or so that a logarithm of a binary64 value and its fractions give.
+[[gnu::always_inline]] inline long double Exponential(long double v) {
+  constexpr long double kLog2OfE = 0xb.8aa3b295c17f0bcp-3L;
+  // ln 2 in two parts: 32 bits, so that n * kLn2High is exact, and the rest.
+  constexpr long double kLn2High = 0xb.17217f7p-4L;
+  constexpr long double kLn2Low = 0xd.1cf79abc9e3b398p-36L;
+  // e^v = 2^n * e^r with n = round(v / ln 2) and |r| <= ln 2 / 2.
+  const long double n = RoundToInteger(v * kLog2OfE);
+  const long double r = (v - n * kLn2High) - n * kLn2Low;
+  // e^r = 2^(r log2 e), |r log2 e| <= 1/2 is inside f2xm1's range.
+  return ScaleByPowerOfTwo(TwoToThePowerMinusOne(r * kLog2OfE) + 1.0L, n);
+}
+
+// a < b as an ordered comparison: a NaN in either is an invalid operation.
+// The fwait delivers that fault here rather than at some later instruction.
+[[gnu::always_inline]] inline bool IsLess(long double a, long double b) {
+  bool less;
+  // fcomip st(1): compares a (st) with b (st(1)) and pops a; CF is a < b.
+  asm volatile("fcomip %%st(1), %%st\n\tfwait" : "=@ccc"(less) : "t"(a), "u"(b) : "st");
+  return less;
+}
+
+// v rounded to binary64 and stored in `real`. The x87 raises a store's fault
+// (an overflow) only at its next instruction: the fwait makes that here.
+[[gnu::always_inline]] inline void StoreReal(double& real, long double v) {
+  asm volatile("fstpl %0\n\tfwait" : "=m"(real) : "t"(v) : "st");
+}
+
+}  // namespace calc::x87

@@ -1,0 +1,54 @@
+#include <signal.h>
+#include <ucontext.h>
+
+#include <cstdint>
+
+#include "runtime/platform.h"
+#include "runtime/run_time_error.h"
+
+namespace runtime::platform {
+namespace {
+
+void DefaultActionFor(int signal_number) {
+  struct sigaction action {};
+  action.sa_handler = SIG_DFL;
+  sigaction(signal_number, &action, nullptr);
+  raise(signal_number);
+}
+
+// Runs on the faulting thread's own stack and never returns: the end
+// sequence runs from here.
+void OnFloatingPointSignal(int signal_number, siginfo_t* info, void* context) {
+  std::uint16_t number;
+  switch (info->si_code) {
+    case FPE_FLTINV:
+      number = kErrorInvalidFloatingPointOperation;
+      break;
+    case FPE_FLTDIV:
+      number = kErrorDivisionByZero;
+      break;
+    case FPE_FLTOVF:
+      number = kErrorFloatingPointOverflow;
+      break;
+    default:
+      // Not one of the run's floating-point faults (an integer division, a
+      // signal sent by another process): the signal's own default action.
+      DefaultActionFor(signal_number);
+      return;
+  }
+  const mcontext_t& machine = static_cast<const ucontext_t*>(context)->uc_mcontext;
+  FloatingPointFault(number, static_cast<std::uintptr_t>(machine.gregs[REG_RIP]),
+                     static_cast<std::uintptr_t>(machine.gregs[REG_RBP]));
+}
+
+}  // namespace
+
+void InstallFaultCapture() {
+  struct sigaction action {};
+  action.sa_sigaction = OnFloatingPointSignal;
+  // SA_NODEFER: a fault in the end sequence itself still reaches the handler.
+  action.sa_flags = SA_SIGINFO | SA_NODEFER;
+  sigaction(SIGFPE, &action, nullptr);
+}
+
+}  // namespace runtime::platform

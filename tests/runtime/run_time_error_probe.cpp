@@ -1,0 +1,71 @@
+// run-time-error-probe MODE: the runtime's end sequence and its run-time
+// errors under the program's own start-up.
+//   not-open       a write on the closed standard output stream, then the I/O check
+//   open-for-input the same on a stream open for input only
+//   end-order      registers two flushes and two finalisers, then ends normally
+//   fault-order    the same registrations, then an SSE division by zero
+// Each end step writes its name and LF to standard output.
+
+#include <cstdio>
+#include <cstring>
+
+#include "report/io_check.h"
+#include "report/output_stream.h"
+#include "runtime/end_sequence.h"
+#include "runtime/start_up.h"
+
+namespace {
+
+const char* mode = "";
+
+void Say(const char* text) {
+  std::fwrite(text, 1, std::strlen(text), stdout);
+  std::fflush(stdout);
+}
+
+void FlushFirst() { Say("flush first\n"); }
+void FlushSecond() { Say("flush second\n"); }
+void FinaliseFirst() { Say("finalise first\n"); }
+void FinaliseSecond() { Say("finalise second\n"); }
+
+void RegisterEndSteps() {
+  runtime::RegisterFlush(FlushFirst);
+  runtime::RegisterFinaliser(FinaliseFirst);
+  runtime::RegisterFlush(FlushSecond);
+  runtime::RegisterFinaliser(FinaliseSecond);
+}
+
+// Not inlined: the error's code address is the return point in here.
+[[gnu::noinline]] void WriteAndCheck() {
+  report::StandardOutput().WriteText("x", 1);
+  report::IoCheck();
+}
+
+volatile double divisor = 0.0;
+
+void Body() {
+  if (std::strcmp(mode, "not-open") == 0) {
+    report::StandardOutput().Close();
+    WriteAndCheck();
+  } else if (std::strcmp(mode, "open-for-input") == 0) {
+    report::StandardOutput().OpenForInput();
+    WriteAndCheck();
+  } else if (std::strcmp(mode, "end-order") == 0) {
+    RegisterEndSteps();
+  } else if (std::strcmp(mode, "fault-order") == 0) {
+    RegisterEndSteps();
+    const double quotient = 1.0 / divisor;
+    Say(quotient == 0.0 ? "zero\n" : "not zero\n");
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fputs("usage: run-time-error-probe MODE\n", stderr);
+    return 2;
+  }
+  mode = argv[1];
+  runtime::RunProgram(Body);
+}

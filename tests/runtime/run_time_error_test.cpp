@@ -1,0 +1,145 @@
+// Run-time errors end to end, in child processes under the program's own
+// start-up: the report's form and addresses wherever standard error leads,
+// the I/O check's code address, and the order of the end sequence.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "tests/runtime/child_process.h"
+#include "tests/runtime/error_report_form.h"
+
+namespace {
+
+using testing_support::ChildResult;
+using testing_support::ErrorTarget;
+using testing_support::FunctionAt;
+using testing_support::ParseErrorReport;
+using testing_support::RunChild;
+
+constexpr const char* kComputeProbe = COMPUTE_PROBE;
+constexpr const char* kRunTimeErrorProbe = RUN_TIME_ERROR_PROBE;
+constexpr const char* kNullFrameEntry = "runtime::platform::CallWithNullFrame(void (*)())";
+
+bool StartsWith(const std::string& text, const std::string& prefix) {
+  return text.compare(0, prefix.size(), prefix) == 0;
+}
+
+// x = 0, y = 0: a zero branch value, so the logarithm divides by zero.
+TEST(FloatingPointFault, ReportNamesTheFaultInComputeUAndEveryCallOutToStartUp) {
+  const ChildResult run = RunChild({kComputeProbe, "0", "0"});
+
+  ASSERT_TRUE(run.exited);
+  EXPECT_EQ(run.exit_status, 208);
+  EXPECT_EQ(run.output, "");
+  const auto report = ParseErrorReport(run.error);
+  ASSERT_TRUE(report) << run.error;
+  EXPECT_EQ(report->number, 208u);
+  EXPECT_TRUE(StartsWith(FunctionAt(kComputeProbe, report->code_address), "calc::"))
+      << FunctionAt(kComputeProbe, report->code_address);
+  ASSERT_EQ(report->call_addresses.size(), 2u) << run.error;
+  EXPECT_EQ(FunctionAt(kComputeProbe, report->call_addresses[0]),
+            "(anonymous namespace)::ComputeAndPrint()");
+  EXPECT_EQ(FunctionAt(kComputeProbe, report->call_addresses[1]), kNullFrameEntry);
+}
+
+struct TargetCase {
+  const char* name;
+  ErrorTarget target;
+  bool readable;
+};
+
+class FaultWithStandardError : public testing::TestWithParam<TargetCase> {};
+
+TEST_P(FaultWithStandardError, EndsWithTheErrorNumber) {
+  const ChildResult run = RunChild({kComputeProbe, "0", "0"}, GetParam().target);
+
+  EXPECT_TRUE(run.exited) << "signal " << run.signal;
+  EXPECT_EQ(run.exit_status, 208);
+  EXPECT_EQ(run.output, "");
+  if (GetParam().readable) {
+    EXPECT_TRUE(ParseErrorReport(run.error)) << run.error;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Targets, FaultWithStandardError,
+    testing::Values(TargetCase{"Pipe", ErrorTarget::kPipe, true},
+                    TargetCase{"File", ErrorTarget::kFile, true},
+                    TargetCase{"PipeWithoutReader", ErrorTarget::kClosedPipe, false},
+                    TargetCase{"Closed", ErrorTarget::kClosed, false},
+                    TargetCase{"Full", ErrorTarget::kFull, false}),
+    [](const testing::TestParamInfo<TargetCase>& param_info) {
+      return std::string(param_info.param.name);
+    });
+
+struct IoCase {
+  const char* name;
+  const char* mode;
+  unsigned number;
+};
+
+class IoError : public testing::TestWithParam<IoCase> {};
+
+// The code address is the I/O check's return point: the instruction right
+// after the call of report::IoCheck in the probe's WriteAndCheck.
+TEST_P(IoError, ReportsTheCheckReturnPoint) {
+  const ChildResult run = RunChild({kRunTimeErrorProbe, GetParam().mode});
+
+  ASSERT_TRUE(run.exited);
+  EXPECT_EQ(run.exit_status, static_cast<int>(GetParam().number));
+  EXPECT_EQ(run.output, "");
+  const auto report = ParseErrorReport(run.error);
+  ASSERT_TRUE(report) << run.error;
+  EXPECT_EQ(report->number, GetParam().number);
+  EXPECT_EQ(FunctionAt(kRunTimeErrorProbe, report->code_address),
+            "(anonymous namespace)::WriteAndCheck()");
+  // A direct call is five bytes long and ends at the return point.
+  char range[96];
+  std::snprintf(range, sizeof range, "--start-address=0x%X --stop-address=0x%X",
+                report->code_address - 5, report->code_address);
+  const std::string disassembly = testing_support::CommandOutput(
+      std::string("objdump -d -C ") + range + " '" + kRunTimeErrorProbe + "'");
+  EXPECT_NE(disassembly.find("call"), std::string::npos) << disassembly;
+  EXPECT_NE(disassembly.find("<report::IoCheck()>"), std::string::npos) << disassembly;
+  // The walk starts at the checking caller's frame.
+  ASSERT_EQ(report->call_addresses.size(), 2u) << run.error;
+  EXPECT_EQ(FunctionAt(kRunTimeErrorProbe, report->call_addresses[0]),
+            "(anonymous namespace)::Body()");
+  EXPECT_EQ(FunctionAt(kRunTimeErrorProbe, report->call_addresses[1]), kNullFrameEntry);
+}
+
+INSTANTIATE_TEST_SUITE_P(Streams, IoError,
+                         testing::Values(IoCase{"NotOpen", "not-open", 103},
+                                         IoCase{"OpenForInput", "open-for-input", 105}),
+                         [](const testing::TestParamInfo<IoCase>& param_info) {
+                           return std::string(param_info.param.name);
+                         });
+
+TEST(EndSequence, NormalEndFlushesInOrderThenFinalisesInReverse) {
+  const ChildResult run = RunChild({kRunTimeErrorProbe, "end-order"});
+
+  ASSERT_TRUE(run.exited);
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(run.output, "flush first\nflush second\nfinalise second\nfinalise first\n");
+  EXPECT_EQ(run.error, "");
+}
+
+// Standard output and standard error share one pipe, so the order shows.
+// The fault is an SSE division by zero in the probe's body.
+TEST(EndSequence, AfterAFaultTheReportComesFirst) {
+  const ChildResult run = RunChild({kRunTimeErrorProbe, "fault-order"}, ErrorTarget::kSameAsOutput);
+
+  ASSERT_TRUE(run.exited);
+  EXPECT_EQ(run.exit_status, 208);
+  const std::string steps = "flush first\nflush second\nfinalise second\nfinalise first\n";
+  ASSERT_GT(run.output.size(), steps.size());
+  const std::string report_bytes = run.output.substr(0, run.output.size() - steps.size());
+  EXPECT_EQ(run.output.substr(report_bytes.size()), steps);
+  const auto report = ParseErrorReport(report_bytes);
+  ASSERT_TRUE(report) << run.output;
+  EXPECT_EQ(FunctionAt(kRunTimeErrorProbe, report->code_address), "(anonymous namespace)::Body()");
+}
+
+}  // namespace
