@@ -1,7 +1,149 @@
 #include "report/format_real.h"
 
-namespace report {
+#include <algorithm>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
 
-std::string FormatReal(double, int, int) { return {}; }  // placeholder
+#include "report/format_real_figure.h"
+
+namespace report {
+namespace {
+
+using detail::Figure;
+
+constexpr int kMaxDecimals = 216;
+constexpr int kMaxText = 255;
+
+char DigitAt(const Figure& figure, int index) {
+  return index < figure.length ? figure.digits[static_cast<std::size_t>(index)] : '0';
+}
+
+// Whether dropping the digits from `index` on goes up: a dropped 5..9 does,
+// and so does a dropped 4 followed by at least three digits, the one before
+// the last being 8 or 9 and all between them 9. The last digit is not looked at.
+bool DroppedDigitsGoUp(const Figure& figure, int index) {
+  const char dropped = DigitAt(figure, index);
+  if (dropped >= '5') return true;
+  if (dropped != '4') return false;
+  const int second_to_last = figure.length - 2;
+  if (figure.length - 1 - index < 3 || DigitAt(figure, second_to_last) < '8') return false;
+  for (int i = index + 1; i < second_to_last; ++i) {
+    if (DigitAt(figure, i) != '9') return false;
+  }
+  return true;
+}
+
+// Keeps the first `kept` digits of the figure, half up on what is dropped.
+void CutAfter(Figure& figure, int kept) {
+  if (kept < 0) {
+    figure.length = 0;
+    return;
+  }
+  if (kept >= figure.length) return;
+  const bool up = DroppedDigitsGoUp(figure, kept);
+  figure.length = kept;
+  if (up) detail::AddUnitToLastDigit(figure);
+}
+
+char* PutZeros(char* out, int count) {
+  if (count <= 0) return out;
+  std::memset(out, '0', static_cast<std::size_t>(count));
+  return out + count;
+}
+
+char* PutFigureDigits(char* out, const Figure& figure, int from, int to) {
+  if (to <= from) return out;
+  std::memcpy(out, figure.digits.data() + from, static_cast<std::size_t>(to - from));
+  return out + (to - from);
+}
+
+int IntegerPartLength(const Figure& figure) {
+  return figure.exponent <= 0 || figure.length == 0 ? 1 : figure.exponent;
+}
+
+// Sign, integer part, and d decimals after a point when d is above 0.
+char* PutFixed(char* out, bool negative, const Figure& figure, int decimals) {
+  if (negative) *out++ = '-';
+  const int exponent = figure.exponent;
+  int used = 0;  // figure digits written so far
+  if (exponent <= 0 || figure.length == 0) {
+    *out++ = '0';
+  } else {
+    used = std::min(exponent, figure.length);
+    out = PutFigureDigits(out, figure, 0, used);
+    out = PutZeros(out, exponent - used);
+  }
+  if (decimals == 0) return out;
+  *out++ = '.';
+  const char* const first_decimal = out;
+  if (exponent < 0) out = PutZeros(out, std::min(decimals, -exponent));
+  out = PutFigureDigits(out, figure, used, figure.length);
+  return PutZeros(out, decimals - static_cast<int>(out - first_decimal));
+}
+
+// Sign or blank, d1 "." and the next digits up to `digits` in all, then "E",
+// the sign and at least three digits of exponent - 1.
+char* PutExponentForm(char* out, bool negative, const Figure& figure, int digits) {
+  *out++ = negative ? '-' : ' ';
+  *out++ = DigitAt(figure, 0);
+  *out++ = '.';
+  for (int i = 1; i < digits; ++i) *out++ = DigitAt(figure, i);
+  *out++ = 'E';
+  const int power = figure.exponent - 1;
+  *out++ = power < 0 ? '-' : '+';
+  const int magnitude = power < 0 ? -power : power;
+  char reversed[8];
+  int count = 0;
+  for (int rest = magnitude; rest > 0 || count < 3; rest /= 10) {
+    reversed[count++] = static_cast<char>('0' + rest % 10);
+  }
+  while (count > 0) *out++ = reversed[--count];
+  return out;
+}
+
+std::string InField(std::string_view text, int width) {
+  const std::size_t size = std::max(text.size(), static_cast<std::size_t>(width));
+  std::string field(size, ' ');
+  std::memcpy(field.data() + (size - text.size()), text.data(), text.size());
+  return field;
+}
+
+}  // namespace
+
+std::string FormatReal(double value, int d, int w) {
+  const int decimals = std::clamp(d, 0, kMaxDecimals);
+  const int width = std::clamp(w, 0, kMaxText);
+
+  const auto bits = std::bit_cast<std::uint64_t>(value);
+  const bool negative = (bits >> 63) != 0;
+  const bool non_finite = ((bits >> 52) & 0x7FF) == 0x7FF;
+  if (non_finite) {
+    const bool nan = (bits & ((std::uint64_t{1} << 52) - 1)) != 0;
+    return InField(nan ? "Nan" : negative ? "-Inf" : "+Inf", width);
+  }
+
+  const bool zero = (bits << 1) == 0;
+  const Figure figure = zero ? Figure{{}, 0, 1} : detail::FigureOf(value);
+
+  char text[kMaxText + 1];
+  char* end;
+  Figure fixed = figure;
+  CutAfter(fixed, fixed.exponent + decimals);
+  const int fixed_length = (negative ? 1 : 0) + IntegerPartLength(fixed) +
+                           (decimals > 0 ? decimals + 1 : 0);
+  if (fixed_length <= kMaxText) {
+    end = PutFixed(text, negative, fixed, decimals);
+  } else {
+    // Significant digits so that the text fills the field: width - 7, 2..17.
+    const int digits = std::clamp(width - 7, 2, detail::kFigureDigits);
+    Figure cut = figure;
+    CutAfter(cut, digits);
+    end = PutExponentForm(text, negative, cut, digits);
+  }
+  return InField(std::string_view(text, static_cast<std::size_t>(end - text)), width);
+}
 
 }  // namespace report

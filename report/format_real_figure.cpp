@@ -1,0 +1,332 @@
+#include "report/format_real_figure.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+// How the figure is found. A finite non-zero binary64 is m * 2^e with m below
+// 2^53. Choose k so that x = m * 2^e / 10^k lies in [10^17, 10^19): then the
+// 18 leading digits of the value are those of floor(x) (or of floor(x) / 10
+// when floor(x) has 19 digits), and the sticky rest is "x is not an integer".
+//
+// x is formed as m * g / 2^s, where g is 10^-k truncated to 128 significant
+// bits (a compile-time table). That product is never above the exact one and
+// below it by less than m / 2^s < 2^-63 (see Scale). So floor(x) is known
+// at once unless the fraction of the product lies within 2^-63 of 1; an exact
+// integer test on m's factors of 2 and 5 settles "x is an integer", and only
+// a product just below an integer that x is not needs the exact big-number
+// comparison.
+
+namespace report::detail {
+namespace {
+
+using std::uint32_t;
+using std::uint64_t;
+
+// ---------------------------------------------------------------------------
+// Unsigned integers of up to 1280 bits, for the tables and the exact fallback.
+
+class BigNumber {
+ public:
+  constexpr explicit BigNumber(uint64_t value) {
+    limbs_[0] = static_cast<uint32_t>(value);
+    limbs_[1] = static_cast<uint32_t>(value >> 32);
+    size_ = limbs_[1] != 0 ? 2 : (limbs_[0] != 0 ? 1 : 0);
+  }
+
+  constexpr void Multiply(uint32_t factor) {
+    uint64_t carry = 0;
+    for (int i = 0; i < size_; ++i) {
+      const uint64_t product = uint64_t{limbs_[Index(i)]} * factor + carry;
+      limbs_[Index(i)] = static_cast<uint32_t>(product);
+      carry = product >> 32;
+    }
+    if (carry != 0) limbs_[Index(size_++)] = static_cast<uint32_t>(carry);
+  }
+
+  constexpr void MultiplyByPowerOfFive(int count) {
+    constexpr uint32_t kFiveToThe13 = 1220703125;  // the largest power of 5 in 32 bits
+    for (; count >= 13; count -= 13) Multiply(kFiveToThe13);
+    uint32_t rest = 1;
+    for (; count > 0; --count) rest *= 5;
+    Multiply(rest);
+  }
+
+  // Truncating division by a small divisor.
+  constexpr void Divide(uint32_t divisor) {
+    uint64_t remainder = 0;
+    for (int i = size_ - 1; i >= 0; --i) {
+      const uint64_t part = (remainder << 32) | limbs_[Index(i)];
+      limbs_[Index(i)] = static_cast<uint32_t>(part / divisor);
+      remainder = part % divisor;
+    }
+    while (size_ > 0 && limbs_[Index(size_ - 1)] == 0) --size_;
+  }
+
+  constexpr void ShiftLeft(int bits) {
+    if (size_ == 0) return;
+    const int whole = bits / 32;
+    const int part = bits % 32;
+    int size = size_ + whole + 1;
+    for (int i = size - 1; i >= whole; --i) {
+      const int from = i - whole;
+      const uint32_t high = from < size_ ? limbs_[Index(from)] : 0;
+      const uint32_t low = from >= 1 ? limbs_[Index(from - 1)] : 0;
+      limbs_[Index(i)] = part == 0 ? high : (high << part) | (low >> (32 - part));
+    }
+    for (int i = 0; i < whole; ++i) limbs_[Index(i)] = 0;
+    while (size > 0 && limbs_[Index(size - 1)] == 0) --size;
+    size_ = size;
+  }
+
+  constexpr int BitLength() const {
+    return size_ == 0 ? 0 : (size_ - 1) * 32 + static_cast<int>(std::bit_width(limbs_[Index(size_ - 1)]));
+  }
+
+  // The 64 bits from bit `first` up; bits below 0 read as zeros.
+  constexpr uint64_t Bits64(int first) const {
+    uint64_t bits = 0;
+    for (int i = 63; i >= 0; --i) bits = (bits << 1) | Bit(first + i);
+    return bits;
+  }
+
+  friend constexpr int Compare(const BigNumber& a, const BigNumber& b) {
+    if (a.size_ != b.size_) return a.size_ < b.size_ ? -1 : 1;
+    for (int i = a.size_ - 1; i >= 0; --i) {
+      if (a.limbs_[Index(i)] != b.limbs_[Index(i)]) {
+        return a.limbs_[Index(i)] < b.limbs_[Index(i)] ? -1 : 1;
+      }
+    }
+    return 0;
+  }
+
+ private:
+  static constexpr int kLimbs = 40;
+
+  static constexpr std::size_t Index(int i) { return static_cast<std::size_t>(i); }
+
+  constexpr uint64_t Bit(int position) const {
+    if (position < 0 || position >= size_ * 32) return 0;
+    return (limbs_[Index(position / 32)] >> (position % 32)) & 1u;
+  }
+
+  std::array<uint32_t, kLimbs> limbs_{};
+  int size_ = 0;
+};
+
+// ---------------------------------------------------------------------------
+// The powers of ten.
+
+// floor(t * log10(2)) for the binary exponents of binary64 (78913 / 2^18 is
+// log10(2) to within 3e-6, close enough over this range).
+constexpr int FloorLog10OfPowerOfTwo(int t) { return (t * 78913) >> 18; }
+
+constexpr int kSmallestBinaryLog = -1074;  // the smallest subnormal
+constexpr int kLargestBinaryLog = 1023;    // the largest finite value is below 2^1024
+constexpr int kSmallestScale = FloorLog10OfPowerOfTwo(kSmallestBinaryLog) - 17;
+constexpr int kLargestScale = FloorLog10OfPowerOfTwo(kLargestBinaryLog) - 17;
+
+// 10^-k as (high:low) * 2^exponent, truncated to 128 significant bits.
+struct PowerOfTen {
+  uint64_t high;
+  uint64_t low;
+  int exponent;
+};
+
+constexpr PowerOfTen TopBits(const BigNumber& number, int exponent) {
+  const int first = number.BitLength() - 128;
+  return {number.Bits64(first + 64), number.Bits64(first), exponent + first};
+}
+
+constexpr auto kPowersOfTen = [] {
+  std::array<PowerOfTen, kLargestScale - kSmallestScale + 1> table{};
+  const auto at = [&](int k) -> PowerOfTen& {
+    return table[static_cast<std::size_t>(k - kSmallestScale)];
+  };
+  // k <= 0: 10^-k = 5^-k * 2^-k, with 5^-k exact.
+  BigNumber power_of_five(1);
+  for (int k = 0; k >= kSmallestScale; --k) {
+    at(k) = TopBits(power_of_five, -k);
+    power_of_five.Multiply(5);
+  }
+  // k > 0: 10^-k = 2^-k / 5^k, with floor(2^1024 / 5^k) found by exact
+  // divisions by 5 (the floor of a floor is the floor of the quotient).
+  constexpr int kReciprocalShift = 1024;
+  BigNumber reciprocal(1);
+  reciprocal.ShiftLeft(kReciprocalShift);
+  for (int k = 1; k <= kLargestScale; ++k) {
+    reciprocal.Divide(5);
+    at(k) = TopBits(reciprocal, -k - kReciprocalShift);
+  }
+  return table;
+}();
+
+constexpr auto kPowersOfFive = [] {
+  std::array<uint64_t, 23> table{};  // 5^22 is the largest that can divide a significand
+  uint64_t power = 1;
+  for (uint64_t& entry : table) {
+    entry = power;
+    power *= 5;
+  }
+  return table;
+}();
+
+// ---------------------------------------------------------------------------
+// x = m * 2^e / 10^k.
+
+struct Product128 {
+  uint64_t high;
+  uint64_t low;
+};
+
+inline Product128 Multiply64(uint64_t a, uint64_t b) {
+#if defined(__SIZEOF_INT128__)
+  __extension__ using Unsigned128 = unsigned __int128;
+  const Unsigned128 product = static_cast<Unsigned128>(a) * b;
+  return {static_cast<uint64_t>(product >> 64), static_cast<uint64_t>(product)};
+#else
+  const uint64_t a_low = a & 0xFFFFFFFFu, a_high = a >> 32;
+  const uint64_t b_low = b & 0xFFFFFFFFu, b_high = b >> 32;
+  const uint64_t low_low = a_low * b_low;
+  const uint64_t high_low = a_high * b_low;
+  const uint64_t low_high = a_low * b_high;
+  const uint64_t middle = (low_low >> 32) + (high_low & 0xFFFFFFFFu) + (low_high & 0xFFFFFFFFu);
+  return {a_high * b_high + (high_low >> 32) + (low_high >> 32) + (middle >> 32),
+          (middle << 32) | (low_low & 0xFFFFFFFFu)};
+#endif
+}
+
+// x is an integer when m supplies the factors of 2 and 5 that 2^e / 10^k lacks.
+bool IsInteger(uint64_t m, int e, int k) {
+  const int twos = e - k;
+  const int fives = -k;
+  if (fives < 0 && (-fives >= static_cast<int>(kPowersOfFive.size()) ||
+                    m % kPowersOfFive[static_cast<std::size_t>(-fives)] != 0)) {
+    return false;
+  }
+  return twos >= 0 || std::countr_zero(m) >= -twos;
+}
+
+struct Scaled {
+  uint64_t floor;  // floor(x)
+  bool inexact;    // x is not an integer
+};
+
+Scaled Scale(uint64_t m, int e, int k) {
+  const PowerOfTen& power = kPowersOfTen[static_cast<std::size_t>(k - kSmallestScale)];
+  // m * g as three words. x is below 2^64 and g at least 2^127, so the shift
+  // s is at least bit_width(m) + 63 (which bounds the error by m / 2^s <
+  // 2^-63) and at most 124 (m * g has at most 181 bits, x at least 56).
+  const Product128 low = Multiply64(m, power.low);
+  const Product128 high = Multiply64(m, power.high);
+  const uint64_t word0 = low.low;
+  const uint64_t word1 = low.high + high.low;
+  const uint64_t word2 = high.high + (word1 < low.high ? 1 : 0);
+  const int shift = -(e + power.exponent);
+  const auto bits_from = [&](int first) {  // 64 bits of the product, 0 <= first < 128
+    const uint64_t lower = first < 64 ? word0 : word1;
+    const uint64_t upper = first < 64 ? word1 : word2;
+    const int offset = first % 64;
+    return offset == 0 ? lower : (lower >> offset) | (upper << (64 - offset));
+  };
+  const uint64_t integer = bits_from(shift);
+  const uint64_t fraction = bits_from(shift - 64);  // truncated: x - integer is in
+                                                    // [fraction, fraction + 3) / 2^64
+  if (fraction == 0) return {integer, !IsInteger(m, e, k)};
+  if (fraction < ~uint64_t{0} - 1) return {integer, true};
+  // Within 2^-63 below integer + 1: on it, or on either side of it.
+  if (IsInteger(m, e, k)) return {integer + 1, false};
+  return {CompareScaled(m, e, k, integer + 1) < 0 ? integer : integer + 1, true};
+}
+
+constexpr auto kDigitPairs = [] {
+  std::array<char, 200> pairs{};
+  for (std::size_t i = 0; i < 100; ++i) {
+    pairs[2 * i] = static_cast<char>('0' + i / 10);
+    pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
+  }
+  return pairs;
+}();
+
+// Eight decimal digits of a value below 10^8, two at a time.
+void PutEightDigits(uint32_t value, char* out) {
+  for (int i = 6; i >= 0; i -= 2) {
+    const std::size_t pair = 2 * (value % 100);
+    value /= 100;
+    out[i] = kDigitPairs[pair];
+    out[i + 1] = kDigitPairs[pair + 1];
+  }
+}
+
+// The 17 digits of a value below 10^17.
+void PutSeventeenDigits(uint64_t value, char* out) {
+  constexpr uint64_t kTenToThe8 = 100000000;
+  const uint64_t upper = value / kTenToThe8;  // 9 digits
+  out[0] = static_cast<char>('0' + upper / kTenToThe8);
+  PutEightDigits(static_cast<uint32_t>(upper % kTenToThe8), out + 1);
+  PutEightDigits(static_cast<uint32_t>(value % kTenToThe8), out + 9);
+}
+
+}  // namespace
+
+Figure FigureOf(double value) {
+  const uint64_t bits = std::bit_cast<uint64_t>(value);
+  const uint64_t fraction = bits & ((uint64_t{1} << 52) - 1);
+  const int biased_exponent = static_cast<int>((bits >> 52) & 0x7FF);
+  // value = m * 2^e; subnormals have no hidden bit.
+  const uint64_t m = biased_exponent == 0 ? fraction : fraction | (uint64_t{1} << 52);
+  const int e = biased_exponent == 0 ? -1074 : biased_exponent - 1075;
+
+  const int binary_log = static_cast<int>(std::bit_width(m)) - 1 + e;  // 2^binary_log <= value
+  const int k = FloorLog10OfPowerOfTwo(binary_log) - 17;
+  const Scaled scaled = Scale(m, e, k);
+
+  constexpr uint64_t kTenToThe18 = 1000000000000000000;
+  uint64_t leading = scaled.floor;  // 18 or 19 digits
+  bool rest = scaled.inexact;
+  int exponent = k + 18;
+  if (leading >= kTenToThe18) {
+    rest = rest || leading % 10 != 0;
+    leading /= 10;
+    ++exponent;
+  }
+  const uint64_t seventeen = leading / 10;
+  const uint64_t eighteenth = leading % 10;
+  const bool up = eighteenth > 5 || (eighteenth == 5 && (rest || seventeen % 2 != 0));
+
+  Figure figure;
+  PutSeventeenDigits(seventeen, figure.digits.data());
+  figure.length = kFigureDigits;
+  figure.exponent = exponent;
+  if (up) AddUnitToLastDigit(figure);
+  return figure;
+}
+
+void AddUnitToLastDigit(Figure& figure) {
+  int last = figure.length - 1;
+  while (last >= 0 && figure.digits[static_cast<std::size_t>(last)] == '9') --last;
+  if (last < 0) {
+    figure.digits[0] = '1';
+    figure.length = 1;
+    ++figure.exponent;
+    return;
+  }
+  ++figure.digits[static_cast<std::size_t>(last)];
+  figure.length = last + 1;
+}
+
+int CompareScaled(uint64_t significand, int binary_exponent, int decimal_exponent, uint64_t n) {
+  // Compare m * 2^twos * 5^fives with n, each negative power moved to n's side.
+  const int twos = binary_exponent - decimal_exponent;
+  const int fives = -decimal_exponent;
+  BigNumber left(significand);
+  BigNumber right(n);
+  (twos >= 0 ? left : right).ShiftLeft(std::abs(twos));
+  (fives >= 0 ? left : right).MultiplyByPowerOfFive(std::abs(fives));
+  return Compare(left, right);
+}
+
+}  // namespace report::detail

@@ -1,0 +1,38 @@
+#pragma once
+// The first rounding stage of FormatReal: the 17 significant digits ("the
+// figure") of a binary64 magnitude, from its exact decimal expansion. Internal
+// to FormatReal; declared apart so that its tests can check figures directly.
+
+#include <array>
+#include <cstdint>
+
+namespace report::detail {
+
+inline constexpr int kFigureDigits = 17;
+
+// The magnitude as 0.d1 d2 ... x 10^exponent with d1 not zero. Only the first
+// `length` digits belong to the figure; an empty figure (length 0) is zero.
+struct Figure {
+  std::array<char, kFigureDigits> digits;  // ASCII
+  int length;
+  int exponent;
+};
+
+// The figure of a finite, non-zero value; the sign bit is ignored. The first
+// 18 significant digits of the exact expansion, rounded to 17 with ties to
+// even on the 18th (anything non-zero after it breaks the tie).
+Figure FigureOf(double value);
+
+// Adds one unit to the figure's last digit. A 9 becomes 0 and carries to the
+// left; the zeros the carry leaves at the end are dropped, and a carry out of
+// the first digit (or a unit added to an empty figure) gives "1" with the
+// exponent one higher.
+void AddUnitToLastDigit(Figure& figure);
+
+// -1, 0 or +1 as significand * 2^binary_exponent / 10^decimal_exponent is
+// below, equal to or above n; exact. For a binary64's significand and
+// exponent with a decimal exponent that brings the quotient below 2^64.
+int CompareScaled(std::uint64_t significand, int binary_exponent, int decimal_exponent,
+                  std::uint64_t n);
+
+}  // namespace report::detail
