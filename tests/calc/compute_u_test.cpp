@@ -1,0 +1,159 @@
+// ComputeU through compute-probe, so that it runs in the program's own
+// floating-point environment with its faults unmasked: results bit for bit,
+// and every way out of the formula's domain with its run-time error.
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "tests/runtime/child_process.h"
+#include "tests/runtime/error_report_form.h"
+
+namespace {
+
+using testing_support::ChildResult;
+using testing_support::RunChild;
+
+constexpr const char* kComputeProbe = COMPUTE_PROBE;
+
+std::uint64_t Bits(double value) { return std::bit_cast<std::uint64_t>(value); }
+
+// The probe's line for the given Reals.
+std::string ProbeLine(double z, double q, double u) {
+  char line[80];
+  std::snprintf(line, sizeof line, "Z=%016llX Q=%016llX U=%016llX\n",
+                static_cast<unsigned long long>(Bits(z)), static_cast<unsigned long long>(Bits(q)),
+                static_cast<unsigned long long>(Bits(u)));
+  return line;
+}
+
+double Real(const char* text) { return std::strtod(text, nullptr); }
+
+// Reals as the shortest decimal text that identifies the binary64 value.
+struct ResultCase {
+  const char* name;
+  const char* x;
+  const char* y;
+  const char* z;
+  const char* q;
+  const char* u;
+};
+
+class ComputeUResult : public testing::TestWithParam<ResultCase> {};
+
+TEST_P(ComputeUResult, StoresZAndQAndReturnsTheLarger) {
+  const ResultCase& c = GetParam();
+  const ChildResult run = RunChild({kComputeProbe, c.x, c.y});
+
+  ASSERT_TRUE(run.exited);
+  EXPECT_EQ(run.exit_status, 0) << run.error;
+  EXPECT_EQ(run.output, ProbeLine(Real(c.z), Real(c.q), Real(c.u)));
+  EXPECT_EQ(run.error, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ComputeUResult,
+    testing::Values(
+        // The program's two cases; both results are the sum rounded twice.
+        ResultCase{"FirstCase", "1.5", "2.2", "2.033241275211179", "1.2668629615046856", "3.7"},
+        ResultCase{"SecondCase", "2.6", "0.2", "0.5725618302516685", "0.8303747425960853",
+                   "2.8000000000000003"},
+        // x = y takes the second branch: the tangent of 1.
+        ResultCase{"EqualArguments", "1", "1", "1.5574077246549023", "1.1591352365493741", "2"},
+        // Q not below the sum is the result itself.
+        ResultCase{"QAboveTheSum", "0", "0.1", "0.09983341664682815", "0.46390100296897396",
+                   "0.46390100296897396"},
+        ResultCase{"NegativeArguments", "-1", "-1.5", "14.101419947171719", "2.415948183451344",
+                   "2.415948183451344"},
+        // The square root of -0 is -0, not a fault.
+        ResultCase{"MinusZeroX", "-0", "1", "0.8414709848078965", "0.9440892412430648", "1"},
+        // A subnormal argument is used as it is.
+        ResultCase{"SubnormalX", "4.9e-324", "1", "0.8414709848078965", "0.9440892412430648",
+                   "1"}),
+    [](const testing::TestParamInfo<ResultCase>& param_info) {
+      return std::string(param_info.param.name);
+    });
+
+// The product 1e-320 is kept in extended precision, its tangent is stored as a
+// subnormal Z without a fault, and its cube root is a normal Real.
+TEST(ComputeU, BranchValueUnderflowingToASubnormalPassesSilently) {
+  const ChildResult run = RunChild({kComputeProbe, "1e-160", "1e-160"});
+
+  ASSERT_TRUE(run.exited);
+  ASSERT_EQ(run.exit_status, 0) << run.error;
+  unsigned long long z_bits = 0, q_bits = 0, u_bits = 0;
+  ASSERT_EQ(std::sscanf(run.output.c_str(), "Z=%llX Q=%llX U=%llX", &z_bits, &q_bits, &u_bits), 3)
+      << run.output;
+  const long double product = static_cast<long double>(1e-160) * static_cast<long double>(1e-160);
+  const auto z = std::bit_cast<double>(static_cast<std::uint64_t>(z_bits));
+  EXPECT_EQ(z, static_cast<double>(product));
+  EXPECT_EQ(std::fpclassify(z), FP_SUBNORMAL);
+  const auto cube_root_bits = static_cast<long long>(Bits(std::cbrt(z)));
+  EXPECT_LE(std::llabs(static_cast<long long>(q_bits) - cube_root_bits), 1);
+  EXPECT_EQ(u_bits, q_bits);
+}
+
+struct FaultCase {
+  const char* name;
+  const char* x;
+  const char* y;
+  unsigned number;
+};
+
+class ComputeUFault : public testing::TestWithParam<FaultCase> {};
+
+// A fault ends the run inside ComputeU: nothing printed, the report on
+// standard error naming ComputeU (or one of its inline helpers) and the
+// calls back out to start-up, the error number as exit status.
+TEST_P(ComputeUFault, EndsTheRunWithItsRunTimeError) {
+  const FaultCase& c = GetParam();
+  const ChildResult run = RunChild({kComputeProbe, c.x, c.y});
+
+  ASSERT_TRUE(run.exited) << "signal " << run.signal;
+  EXPECT_EQ(run.exit_status, static_cast<int>(c.number));
+  EXPECT_EQ(run.output, "");
+  const auto report = testing_support::ParseErrorReport(run.error);
+  ASSERT_TRUE(report) << run.error;
+  EXPECT_EQ(report->number, c.number);
+  const std::string faulting_function =
+      testing_support::FunctionAt(kComputeProbe, report->code_address);
+  EXPECT_TRUE(faulting_function.starts_with("calc::ComputeU(") ||
+              faulting_function.starts_with("calc::x87::"))
+      << faulting_function;
+  ASSERT_FALSE(report->call_addresses.empty());
+  EXPECT_EQ(testing_support::FunctionAt(kComputeProbe, report->call_addresses.back()),
+            "runtime::platform::CallWithNullFrame(void (*)())");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, ComputeUFault,
+    testing::Values(
+        // Both comparisons signal on a NaN.
+        FaultCase{"NanX", "nan", "1", 207}, FaultCase{"NanY", "1", "nan", 207},
+        FaultCase{"NegativeNanY", "1", "-nan", 207},
+        // Infinities fail in the difference, the square root, the product or the sine.
+        FaultCase{"InfinityX", "inf", "1", 207}, FaultCase{"InfinityY", "1", "inf", 207},
+        FaultCase{"MinusInfinityX", "-inf", "1", 207},
+        FaultCase{"BothInfinite", "inf", "inf", 207},
+        FaultCase{"InfinityTimesZero", "inf", "0", 207},
+        // The square root of a negative x in the first branch.
+        FaultCase{"NegativeXFirstBranch", "-1", "0", 207},
+        // A negative Z is stored, then its logarithm fails.
+        FaultCase{"NegativeZFirstBranch", "0", "4", 207},
+        FaultCase{"NegativeZSecondBranch", "2", "1", 207},
+        // A zero Z of either sign divides by zero in the logarithm.
+        FaultCase{"ZeroZ", "0", "0", 208}, FaultCase{"MinusZeroZ", "0", "-0", 208},
+        FaultCase{"ZUnderflowingToZero", "1e-200", "1e-200", 208},
+        // The sum overflows only when it becomes the binary64 result.
+        FaultCase{"SumOverflows", "1e308", "1.5e308", 205},
+        FaultCase{"HexSumOverflows", "0x1.fffffffffffffp+1023", "0x1p+1023", 205}),
+    [](const testing::TestParamInfo<FaultCase>& param_info) {
+      return std::string(param_info.param.name);
+    });
+
+}  // namespace
