@@ -3,12 +3,14 @@
 //   not-open       a write on the closed standard output stream, then the I/O check
 //   open-for-input the same on a stream open for input only
 //   end-order      registers two flushes and two finalisers, then ends normally
-//   fault-order    the same registrations, then an SSE division by zero
+//   fault-order    the same registrations, then an x87 fault: ComputeU(0, 0)
+//   sse-fault      an SSE division by zero
 // Each end step writes its name and LF to standard output.
 
 #include <cstdio>
 #include <cstring>
 
+#include "calc/compute_u.h"
 #include "report/io_check.h"
 #include "report/output_stream.h"
 #include "runtime/end_sequence.h"
@@ -18,7 +20,11 @@ namespace {
 
 const char* mode = "";
 
+// Starts with an x87 instruction: after a fault it would fault again if the
+// fault's exception were still pending in the floating-point unit.
 void Say(const char* text) {
+  volatile long double operand = 3.0L;
+  operand = operand * operand;
   std::fwrite(text, 1, std::strlen(text), stdout);
   std::fflush(stdout);
 }
@@ -54,6 +60,8 @@ void Body() {
     RegisterEndSteps();
   } else if (std::strcmp(mode, "fault-order") == 0) {
     RegisterEndSteps();
+    calc::ComputeU(0.0, 0.0);
+  } else if (std::strcmp(mode, "sse-fault") == 0) {
     const double quotient = 1.0 / divisor;
     Say(quotient == 0.0 ? "zero\n" : "not zero\n");
   }

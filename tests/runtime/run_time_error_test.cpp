@@ -126,20 +126,33 @@ TEST(EndSequence, NormalEndFlushesInOrderThenFinalisesInReverse) {
   EXPECT_EQ(run.error, "");
 }
 
-// Standard output and standard error share one pipe, so the order shows.
-// The fault is an SSE division by zero in the probe's body.
-TEST(EndSequence, AfterAFaultTheReportComesFirst) {
+// Standard output and standard error share one pipe, so the order shows. Each
+// end step runs x87 arithmetic, harmless only once the fault is cleared.
+TEST(EndSequence, AfterAFaultTheReportComesFirstAndTheStepsRunFaultFree) {
   const ChildResult run = RunChild({kRunTimeErrorProbe, "fault-order"}, ErrorTarget::kSameAsOutput);
 
-  ASSERT_TRUE(run.exited);
+  ASSERT_TRUE(run.exited) << "signal " << run.signal;
   EXPECT_EQ(run.exit_status, 208);
   const std::string steps = "flush first\nflush second\nfinalise second\nfinalise first\n";
-  ASSERT_GT(run.output.size(), steps.size());
+  ASSERT_GT(run.output.size(), steps.size()) << run.output;
   const std::string report_bytes = run.output.substr(0, run.output.size() - steps.size());
   EXPECT_EQ(run.output.substr(report_bytes.size()), steps);
   const auto report = ParseErrorReport(report_bytes);
   ASSERT_TRUE(report) << run.output;
-  EXPECT_EQ(FunctionAt(kRunTimeErrorProbe, report->code_address), "(anonymous namespace)::Body()");
+  EXPECT_EQ(report->number, 208u);
 }
 
+// MXCSR unmasks the faults too: a double divided by zero on SSE.
+TEST(FloatingPointFault, SseDivisionByZeroIsRunTimeError208) {
+  const ChildResult run = RunChild({kRunTimeErrorProbe, "sse-fault"});
+
+  ASSERT_TRUE(run.exited) << "signal " << run.signal;
+  EXPECT_EQ(run.exit_status, 208);
+  EXPECT_EQ(run.output, "");
+  const auto report = ParseErrorReport(run.error);
+  ASSERT_TRUE(report) << run.error;
+  EXPECT_EQ(FunctionAt(kRunTimeErrorProbe, report->code_address), "(anonymous namespace)::Body()");
+  ASSERT_EQ(report->call_addresses.size(), 1u) << run.error;
+  EXPECT_EQ(FunctionAt(kRunTimeErrorProbe, report->call_addresses[0]), kNullFrameEntry);
+}
 }  // namespace
