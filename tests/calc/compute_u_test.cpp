@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <ostream>
 #include <string>
 
 #include "tests/runtime/child_process.h"
@@ -43,6 +44,8 @@ struct ResultCase {
   const char* q;
   const char* u;
 };
+
+void PrintTo(const ResultCase& c, std::ostream* os) { *os << "x = " << c.x << ", y = " << c.y; }
 
 class ComputeUResult : public testing::TestWithParam<ResultCase> {};
 
@@ -104,6 +107,8 @@ struct FaultCase {
   const char* y;
   unsigned number;
 };
+
+void PrintTo(const FaultCase& c, std::ostream* os) { *os << "x = " << c.x << ", y = " << c.y; }
 
 class ComputeUFault : public testing::TestWithParam<FaultCase> {};
 

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,8 @@ struct WalkCase {
   int lowest, highest;      // the stack bounds, as word indices [lowest, highest)
   std::vector<std::uintptr_t> expected;
 };
+
+void PrintTo(const WalkCase& c, std::ostream* os) { *os << c.name; }
 
 class FakeStack {
  public:

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <ostream>
 #include <string>
 
 #include "tests/runtime/child_process.h"
@@ -50,6 +51,8 @@ struct TargetCase {
   bool readable;
 };
 
+void PrintTo(const TargetCase& c, std::ostream* os) { *os << c.name; }
+
 class FaultWithStandardError : public testing::TestWithParam<TargetCase> {};
 
 TEST_P(FaultWithStandardError, EndsWithTheErrorNumber) {
@@ -79,6 +82,8 @@ struct IoCase {
   const char* mode;
   unsigned number;
 };
+
+void PrintTo(const IoCase& c, std::ostream* os) { *os << c.mode; }
 
 class IoError : public testing::TestWithParam<IoCase> {};
 
