@@ -1,0 +1,311 @@
+// calc-report in real terminals: tmux panes of chosen sizes, read back after
+// the run (the screen, the cursor, the colours, the scrollback, the exit
+// status and the terminal's modes).
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "process.h"
+
+namespace e2e {
+namespace {
+
+using std::chrono::seconds;
+
+// Generous: the suites may share two cores with a loaded build.
+constexpr seconds kDeadline{60};
+
+std::string Quoted(const std::string& text) { return "'" + text + "'"; }
+
+struct PaneResult {
+  std::vector<std::string> rows;
+  int cursor_column = -1;
+  int cursor_row = -1;
+  int status = -1;
+  std::string modes_before;
+  std::string modes_after;
+};
+
+class TerminalTest : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    // tmux reads and keeps UTF-8 only under a UTF-8 locale.
+    setenv("LC_ALL", "C.UTF-8", 1);
+    unsetenv("TMUX");
+  }
+
+  void TearDown() override {
+    if (!session_.empty()) {
+      Tmux({"kill-session", "-t", session_});
+    }
+  }
+
+  static ProcessResult Tmux(std::vector<std::string> args) {
+    std::vector<std::string> argv = {"tmux", "-L", SocketName(), "-f", "/dev/null"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return RunProcess(argv);
+  }
+
+  static std::string SocketName() { return "calc-e2e-" + std::to_string(getpid()); }
+
+  // Runs `command` (bash; $CALC names the program) in a fresh pane after
+  // `before`, with the terminal's modes read around it, and reads the pane
+  // back once the command has ended. `after` runs once the pane has been read,
+  // while the pane stays.
+  PaneResult RunInPane(int columns, int rows, const std::string& before, const std::string& command,
+                       const std::string& after = "") {
+    session_ = "run";
+    const std::string script =
+        "cd " + Quoted(directory_.path()) + " && CALC=" + Quoted(CALC_REPORT_PATH) +
+        " && PROBE=" + Quoted(CALC_EXIT_PROBE_PATH) + " && " + before +
+        "\nstty -g > modes-before\n" + command +
+        "\necho $? > status.part; stty -g > modes-after; mv status.part status\n" +
+        "while [ ! -e read-back ]; do sleep 0.01; done\n" + after + "\nexec sleep 600\n";
+    const ProcessResult started =
+        Tmux({"new-session", "-d", "-s", session_, "-x", std::to_string(columns), "-y",
+              std::to_string(rows), "bash", "--noprofile", "--norc", "-c", script});
+    EXPECT_EQ(started.status, 0) << "tmux new-session failed";
+
+    PaneResult result;
+    if (!WaitForFile(directory_.path() / "status", kDeadline)) {
+      ADD_FAILURE() << "the run did not end in time";
+      return result;
+    }
+    result.status = std::atoi(ReadFile(directory_.path() / "status").c_str());
+    result.modes_before = ReadFile(directory_.path() / "modes-before");
+    result.modes_after = ReadFile(directory_.path() / "modes-after");
+    result.rows = Capture({});
+    result.rows.resize(static_cast<std::size_t>(rows));
+    std::istringstream cursor(
+        Tmux({"display-message", "-p", "-t", session_, "#{cursor_x} #{cursor_y}"}).output);
+    cursor >> result.cursor_column >> result.cursor_row;
+    std::ofstream(directory_.path() / "read-back").close();
+    return result;
+  }
+
+  std::vector<std::string> Capture(const std::vector<std::string>& flags) {
+    std::vector<std::string> args = {"capture-pane", "-p", "-t", session_};
+    args.insert(args.end(), flags.begin(), flags.end());
+    std::istringstream text(Tmux(args).output);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(text, line);) {
+      lines.push_back(line);
+    }
+    return lines;
+  }
+
+  TemporaryDirectory directory_;
+  std::string session_;
+};
+
+void ExpectRows(const PaneResult& pane, const std::vector<std::string>& expected) {
+  ASSERT_EQ(pane.rows.size(), expected.size());
+  for (std::size_t row = 0; row < expected.size(); ++row) {
+    EXPECT_EQ(pane.rows[row], expected[row]) << "row " << row;
+  }
+}
+
+std::vector<std::string> WindowRows(std::size_t rows, std::vector<std::string> top) {
+  top.resize(rows);
+  return top;
+}
+
+struct WindowCase {
+  const char* name;
+  int columns;
+  int rows;
+  std::vector<std::string> top_rows;  // every row below is blank
+  int cursor_row;                     // the cursor stands at column 1
+};
+
+class WindowSizeTest : public TerminalTest, public testing::WithParamInterface<WindowCase> {};
+
+// Earlier output fills the pane first: the run must clear every cell of it.
+TEST_P(WindowSizeTest, ClearsTheScreenAndWritesBothLinesFromTheTopLeft) {
+  const WindowCase& c = GetParam();
+  const PaneResult pane = RunInPane(c.columns, c.rows, "seq 1000 1100", "\"$CALC\"");
+  EXPECT_EQ(pane.status, 0);
+  ExpectRows(pane, WindowRows(static_cast<std::size_t>(c.rows), c.top_rows));
+  EXPECT_EQ(pane.cursor_column, 0);
+  EXPECT_EQ(pane.cursor_row, c.cursor_row);
+  EXPECT_EQ(pane.modes_after, pane.modes_before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Panes, WindowSizeTest,
+    testing::Values(WindowCase{"Window80x25", 80, 25, {kLine1, kLine2}, 2},
+                    WindowCase{"TwoRows", 80, 2, {kLine2}, 1},
+                    WindowCase{"Narrower40",
+                               40,
+                               25,
+                               {Characters(kLine1, 0, 40), Characters(kLine1, 40, 20),
+                                Characters(kLine2, 0, 40), Characters(kLine2, 40, 20)},
+                               4},
+                    WindowCase{"ExactlyAsWide60", 60, 25, {kLine1, "", kLine2}, 4}),
+    [](const testing::TestParamInfo<WindowCase>& test) { return std::string(test.param.name); });
+
+// One cell of a `capture-pane -e` row: the character and its SGR colours.
+struct ColouredCell {
+  std::string character;
+  int foreground = 39;
+  int background = 49;
+};
+
+// Reads the colour parameters of SGR sequences; others keep the colours.
+std::vector<ColouredCell> ParseColouredRow(const std::string& row) {
+  std::vector<ColouredCell> cells;
+  int foreground = 39;
+  int background = 49;
+  for (std::size_t i = 0; i < row.size();) {
+    if (row[i] == '\x1B' && i + 1 < row.size() && row[i + 1] == '[') {
+      const std::size_t end = row.find('m', i);
+      std::istringstream parameters(row.substr(i + 2, end - i - 2));
+      for (std::string parameter; std::getline(parameters, parameter, ';');) {
+        const int value = parameter.empty() ? 0 : std::atoi(parameter.c_str());
+        if (value == 0) {
+          foreground = 39;
+          background = 49;
+        } else if ((value >= 30 && value <= 37) || value == 39) {
+          foreground = value;
+        } else if ((value >= 40 && value <= 47) || value == 49) {
+          background = value;
+        }
+      }
+      i = end + 1;
+      continue;
+    }
+    std::size_t length = 1;
+    while (i + length < row.size() &&
+           (static_cast<unsigned char>(row[i + length]) & 0xC0) == 0x80) {
+      ++length;
+    }
+    cells.push_back({row.substr(i, length), foreground, background});
+    i += length;
+  }
+  return cells;
+}
+
+TEST_F(TerminalTest, YellowOnBlueGivesABlueWindowWithYellowText) {
+  constexpr int kYellow = 33;
+  constexpr int kBlue = 44;
+  // A default-coloured X in each row's last column, written after the run,
+  // makes tmux show the cleared cells before it with their colours.
+  const PaneResult pane = RunInPane(
+      80, 25, "seq 1000 1100; printf '\\e[33;44m'", "\"$CALC\"",
+      "printf '\\e[0m'; for row in $(seq 1 25); do printf '\\e[%d;80HX' $row; done; touch marked");
+  ASSERT_EQ(pane.status, 0);
+  ASSERT_TRUE(WaitForFile(directory_.path() / "marked", kDeadline));
+  const std::vector<std::string> rows = Capture({"-e"});
+  ASSERT_EQ(rows.size(), 25u);
+  for (std::size_t row = 0; row < rows.size(); ++row) {
+    const std::vector<ColouredCell> cells = ParseColouredRow(rows[row]);
+    ASSERT_EQ(cells.size(), 80u) << "row " << row;
+    for (std::size_t column = 0; column < 79; ++column) {
+      const ColouredCell& cell = cells[column];
+      ASSERT_EQ(cell.background, kBlue) << "cell " << column << "," << row;
+      if (cell.character != " ") {
+        ASSERT_EQ(cell.foreground, kYellow) << "cell " << column << "," << row;
+      }
+    }
+  }
+  EXPECT_EQ(pane.rows[0], kLine1);
+  EXPECT_EQ(pane.rows[1], kLine2);
+}
+
+TEST_F(TerminalTest, KeepsTheScrollbackAboveTheClearedScreen) {
+  const PaneResult pane = RunInPane(80, 25, "seq 1 500", "\"$CALC\"");
+  ASSERT_EQ(pane.status, 0);
+  ExpectRows(pane, WindowRows(25, {kLine1, kLine2}));
+  // 500 lines and the empty line under them on a 25-row screen: the first
+  // 476 went to the history before the run, and must still be there in order.
+  const std::vector<std::string> history = Capture({"-S", "-", "-E", "-1"});
+  ASSERT_GE(history.size(), 476u);
+  for (std::size_t line = 0; line < 476; ++line) {
+    ASSERT_EQ(history[line], std::to_string(line + 1)) << "history line " << line;
+  }
+}
+
+struct RedirectCase {
+  const char* name;
+  const char* command;  // leaves the program's status in $?
+};
+
+class RedirectedOutputTest : public TerminalTest,
+                             public testing::WithParamInterface<RedirectCase> {};
+
+TEST_P(RedirectedOutputTest, WritesNothingAnywhereAndEndsWithStatusZero) {
+  const PaneResult pane = RunInPane(80, 25, "seq 1 100; : > out", GetParam().command);
+  EXPECT_EQ(pane.status, 0);
+  EXPECT_EQ(ReadFile(directory_.path() / "out"), "");
+  // The terminal is untouched: the earlier output is still there, the cursor under it.
+  EXPECT_EQ(pane.rows[0], "77");
+  EXPECT_EQ(pane.rows[23], "100");
+  EXPECT_EQ(pane.rows[24], "");
+  EXPECT_EQ(pane.cursor_row, 24);
+  EXPECT_EQ(pane.modes_after, pane.modes_before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Redirections, RedirectedOutputTest,
+    testing::Values(RedirectCase{"File", "\"$CALC\" > out"},
+                    RedirectCase{"Pipe", "\"$CALC\" | cat > out; (exit ${PIPESTATUS[0]})"},
+                    RedirectCase{"DevNull", "\"$CALC\" > /dev/null"},
+                    RedirectCase{"Closed", "\"$CALC\" >&-"}),
+    [](const testing::TestParamInfo<RedirectCase>& test) { return std::string(test.param.name); });
+
+TEST_F(TerminalTest, DumbTerminalGetsThePlainLinesWhereTheCursorWas) {
+  const PaneResult pane = RunInPane(80, 25, "seq 1 30", "TERM=dumb \"$CALC\"");
+  EXPECT_EQ(pane.status, 0);
+  EXPECT_EQ(pane.rows[21], "30");
+  EXPECT_EQ(pane.rows[22], kLine1);
+  EXPECT_EQ(pane.rows[23], kLine2);
+  EXPECT_EQ(pane.rows[24], "");
+  EXPECT_EQ(pane.cursor_column, 0);
+  EXPECT_EQ(pane.cursor_row, 24);
+}
+
+// With job control the background job has its own process group: it must
+// leave the terminal's modes alone rather than be stopped for changing them.
+TEST_F(TerminalTest, BackgroundRunFinishes) {
+  const PaneResult pane = RunInPane(80, 25, "set -m", "\"$CALC\" & wait $!");
+  EXPECT_EQ(pane.status, 0);
+  EXPECT_EQ(pane.rows[0], kLine1);
+  EXPECT_EQ(pane.rows[1], kLine2);
+  EXPECT_EQ(pane.modes_after, pane.modes_before);
+}
+
+struct ExitCase {
+  const char* name;
+  const char* mode;
+  int status;  // as bash reports it: 128 + the signal for a signal's end
+};
+
+class ExitPathTest : public TerminalTest, public testing::WithParamInterface<ExitCase> {};
+
+// The probe starts the console, checks that ISIG is off, then ends the way
+// the case names: the terminal's modes must be back on every path.
+TEST_P(ExitPathTest, RestoresTheTerminalsModes) {
+  const PaneResult pane =
+      RunInPane(80, 25, "true", std::string("\"$PROBE\" ") + GetParam().mode + " 2> err");
+  EXPECT_EQ(pane.status, GetParam().status);
+  EXPECT_EQ(pane.modes_after, pane.modes_before);
+  EXPECT_NE(pane.modes_before, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, ExitPathTest,
+                         testing::Values(ExitCase{"NormalEnd", "normal", 0},
+                                         ExitCase{"RunTimeError", "fault", 208},
+                                         ExitCase{"Sigterm", "sigterm", 128 + 15},
+                                         ExitCase{"Sighup", "sighup", 128 + 1}),
+                         [](const testing::TestParamInfo<ExitCase>& test) {
+                           return std::string(test.param.name);
+                         });
+
+}  // namespace
+}  // namespace e2e
