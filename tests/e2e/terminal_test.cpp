@@ -67,9 +67,12 @@ class TerminalTest : public testing::Test {
         "\nstty -g > modes-before\n" + command +
         "\necho $? > status.part; stty -g > modes-after; mv status.part status\n" +
         "while [ ! -e read-back ]; do sleep 0.01; done\n" + after + "\nexec sleep 600\n";
+    // The job-control signals as a login shell has them: whoever started the
+    // tmux server may have left them ignored.
     const ProcessResult started =
         Tmux({"new-session", "-d", "-s", session_, "-x", std::to_string(columns), "-y",
-              std::to_string(rows), "bash", "--noprofile", "--norc", "-c", script});
+              std::to_string(rows), "env", "--default-signal=TTOU,TTIN", "bash", "--noprofile",
+              "--norc", "-c", script});
     EXPECT_EQ(started.status, 0) << "tmux new-session failed";
 
     PaneResult result;
