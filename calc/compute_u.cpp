@@ -30,7 +30,7 @@ double ComputeU(double x, double y) {
   // the 64-bit significand, then to binary64.
   const long double sum = ex + ey;
   if (!x87::IsLess(Q, sum)) return Q;
-  double rounded_sum;
+  double rounded_sum = 0;
   x87::StoreReal(rounded_sum, sum);
   return rounded_sum;
 }

@@ -9,21 +9,21 @@ namespace calc::x87 {
 
 // sqrt(v), correctly rounded; negative v (but not -0) is an invalid operation.
 [[gnu::always_inline]] inline long double SquareRoot(long double v) {
-  long double root;
+  long double root = 0;
   asm volatile("fsqrt" : "=t"(root) : "0"(v));
   return root;
 }
 
 // sin(v), v in radians. For |v| >= 2^63 the instruction leaves v unchanged.
 [[gnu::always_inline]] inline long double Sine(long double v) {
-  long double sine;
+  long double sine = 0;
   asm volatile("fsin" : "=t"(sine) : "0"(v));
   return sine;
 }
 
 // cos(v), v in radians; as Sine for |v| >= 2^63.
 [[gnu::always_inline]] inline long double Cosine(long double v) {
-  long double cosine;
+  long double cosine = 0;
   asm volatile("fcos" : "=t"(cosine) : "0"(v));
   return cosine;
 }
@@ -31,7 +31,7 @@ namespace calc::x87 {
 // ln(v) in one step: ln 2 (64-bit significand) times log2(v). A zero v is a
 // division by zero, a negative one an invalid operation.
 [[gnu::always_inline]] inline long double NaturalLogarithm(long double v) {
-  long double logarithm;
+  long double logarithm = 0;
   // fyl2x: st(1) * log2(st(0)), popping; ln 2 goes under v.
   asm volatile("fldln2\n\tfxch %%st(1)\n\tfyl2x" : "=t"(logarithm) : "0"(v) : "st(1)");
   return logarithm;
@@ -39,21 +39,21 @@ namespace calc::x87 {
 
 // v rounded to an integer in the current rounding mode (to nearest, ties even).
 [[gnu::always_inline]] inline long double RoundToInteger(long double v) {
-  long double rounded;
+  long double rounded = 0;
   asm volatile("frndint" : "=t"(rounded) : "0"(v));
   return rounded;
 }
 
 // 2^t - 1 for |t| <= 1.
 [[gnu::always_inline]] inline long double TwoToThePowerMinusOne(long double t) {
-  long double power;
+  long double power = 0;
   asm volatile("f2xm1" : "=t"(power) : "0"(t));
   return power;
 }
 
 // v * 2^n for an integral n.
 [[gnu::always_inline]] inline long double ScaleByPowerOfTwo(long double v, long double n) {
-  long double scaled;
+  long double scaled = 0;
   asm volatile("fscale" : "=t"(scaled) : "0"(v), "u"(n));
   return scaled;
 }
@@ -75,7 +75,7 @@ namespace calc::x87 {
 // a < b as an ordered comparison: a NaN in either is an invalid operation.
 // The fwait delivers that fault here rather than at some later instruction.
 [[gnu::always_inline]] inline bool IsLess(long double a, long double b) {
-  bool less;
+  bool less = false;
   // fcomip st(1): compares a (st) with b (st(1)) and pops a; CF is a < b.
   asm volatile("fcomip %%st(1), %%st\n\tfwait" : "=@ccc"(less) : "t"(a), "u"(b) : "st");
   return less;

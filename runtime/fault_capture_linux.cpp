@@ -12,14 +12,14 @@ namespace {
 void DefaultActionFor(int signal_number) {
   struct sigaction action {};
   action.sa_handler = SIG_DFL;
-  sigaction(signal_number, &action, nullptr);
-  raise(signal_number);
+  (void)sigaction(signal_number, &action, nullptr);
+  (void)raise(signal_number);
 }
 
 // Runs on the faulting thread's own stack and never returns: the end
 // sequence runs from here.
 void OnFloatingPointSignal(int signal_number, siginfo_t* info, void* context) {
-  std::uint16_t number;
+  std::uint16_t number = 0;
   switch (info->si_code) {
     case FPE_FLTINV:
       number = kErrorInvalidFloatingPointOperation;
@@ -48,7 +48,7 @@ void InstallFaultCapture() {
   action.sa_sigaction = OnFloatingPointSignal;
   // SA_NODEFER: a fault in the end sequence itself still reaches the handler.
   action.sa_flags = SA_SIGINFO | SA_NODEFER;
-  sigaction(SIGFPE, &action, nullptr);
+  (void)sigaction(SIGFPE, &action, nullptr);
 }
 
 }  // namespace runtime::platform

@@ -19,7 +19,8 @@ bool FrameIsInside(std::uintptr_t frame, StackBounds stack) {
 }
 
 std::uintptr_t ReadWord(std::uintptr_t address) {
-  std::uintptr_t word;
+  std::uintptr_t word = 0;
+  // NOLINTNEXTLINE(performance-no-int-to-ptr): the walk gets frames as addresses
   std::memcpy(&word, reinterpret_cast<const void*>(address), kWord);
   return word;
 }

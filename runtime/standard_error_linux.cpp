@@ -12,7 +12,7 @@ void WriteStandardError(const char* bytes, std::size_t length) {
   // setting is not undone.
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
-  sigaction(SIGPIPE, &ignore, nullptr);
+  (void)sigaction(SIGPIPE, &ignore, nullptr);
   while (length > 0) {
     const ssize_t written = write(STDERR_FILENO, bytes, length);
     if (written < 0 && errno == EINTR) continue;

@@ -61,7 +61,7 @@ std::uintptr_t TakeHex(std::string_view& text) {
   std::uintptr_t value = 0;
   while (!text.empty()) {
     const char c = text.front();
-    unsigned digit;
+    unsigned digit = 0;
     if (c >= '0' && c <= '9') {
       digit = static_cast<unsigned>(c - '0');
     } else if (c >= 'a' && c <= 'f') {

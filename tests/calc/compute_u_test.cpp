@@ -27,9 +27,10 @@ std::uint64_t Bits(double value) { return std::bit_cast<std::uint64_t>(value); }
 // The probe's line for the given Reals.
 std::string ProbeLine(double z, double q, double u) {
   char line[80];
-  std::snprintf(line, sizeof line, "Z=%016llX Q=%016llX U=%016llX\n",
-                static_cast<unsigned long long>(Bits(z)), static_cast<unsigned long long>(Bits(q)),
-                static_cast<unsigned long long>(Bits(u)));
+  (void)std::snprintf(line, sizeof line, "Z=%016llX Q=%016llX U=%016llX\n",
+                      static_cast<unsigned long long>(Bits(z)),
+                      static_cast<unsigned long long>(Bits(q)),
+                      static_cast<unsigned long long>(Bits(u)));
   return line;
 }
 
@@ -76,8 +77,7 @@ INSTANTIATE_TEST_SUITE_P(
         // The square root of -0 is -0, not a fault.
         ResultCase{"MinusZeroX", "-0", "1", "0.8414709848078965", "0.9440892412430648", "1"},
         // A subnormal argument is used as it is.
-        ResultCase{"SubnormalX", "4.9e-324", "1", "0.8414709848078965", "0.9440892412430648",
-                   "1"}),
+        ResultCase{"SubnormalX", "4.9e-324", "1", "0.8414709848078965", "0.9440892412430648", "1"}),
     [](const testing::TestParamInfo<ResultCase>& param_info) {
       return std::string(param_info.param.name);
     });
@@ -143,8 +143,7 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"NegativeNanY", "1", "-nan", 207},
         // Infinities fail in the difference, the square root, the product or the sine.
         FaultCase{"InfinityX", "inf", "1", 207}, FaultCase{"InfinityY", "1", "inf", 207},
-        FaultCase{"MinusInfinityX", "-inf", "1", 207},
-        FaultCase{"BothInfinite", "inf", "inf", 207},
+        FaultCase{"MinusInfinityX", "-inf", "1", 207}, FaultCase{"BothInfinite", "inf", "inf", 207},
         FaultCase{"InfinityTimesZero", "inf", "0", 207},
         // The square root of a negative x in the first branch.
         FaultCase{"NegativeXFirstBranch", "-1", "0", 207},

@@ -85,6 +85,7 @@ ChildResult RunChild(const std::vector<std::string>& argv, ErrorTarget error_tar
     // Close every other descriptor so that the pipes see their end.
     for (int fd = 3; fd < 64; ++fd) close(fd);
     std::vector<char*> args;
+    args.reserve(argv.size() + 1);
     for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
     args.push_back(nullptr);
     execv(args[0], args.data());
@@ -113,7 +114,7 @@ std::string CommandOutput(const std::string& command) {
   Check(pipe != nullptr, "popen");
   std::string output;
   char buffer[4096];
-  std::size_t got;
+  std::size_t got = 0;
   while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, got);
   pclose(pipe);
   return output;

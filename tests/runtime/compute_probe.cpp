@@ -39,8 +39,8 @@ void ComputeAndPrint() {
   out = PutField(out, " Q=", calc::Q);
   out = PutField(out, " U=", U);
   *out++ = '\n';
-  std::fwrite(line, 1, static_cast<std::size_t>(out - line), stdout);
-  std::fflush(stdout);
+  (void)std::fwrite(line, 1, static_cast<std::size_t>(out - line), stdout);
+  (void)std::fflush(stdout);
 }
 
 }  // namespace
@@ -48,7 +48,7 @@ void ComputeAndPrint() {
 int main(int argc, char** argv) {
   // Parsed before start-up: strtod runs with the faults still masked.
   if (argc != 3 || !ParseReal(argv[1], x) || !ParseReal(argv[2], y)) {
-    std::fputs("usage: compute-probe X Y\n", stderr);
+    (void)std::fputs("usage: compute-probe X Y\n", stderr);
     return 2;
   }
   runtime::RunProgram(ComputeAndPrint);

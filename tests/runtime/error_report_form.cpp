@@ -29,7 +29,7 @@ std::optional<ErrorReport> ParseErrorReport(const std::string& bytes) {
 
 std::string FunctionAt(const std::string& executable, std::uint32_t address) {
   char hex[16];
-  std::snprintf(hex, sizeof hex, "0x%08X", address);
+  (void)std::snprintf(hex, sizeof hex, "0x%08X", address);
   const std::string output =
       CommandOutput("addr2line -f -C -e '" + executable + "' " + hex + " 2>/dev/null");
   return output.substr(0, output.find('\n'));

@@ -29,8 +29,8 @@ struct Frame {
 struct WalkCase {
   std::string name;
   std::vector<Frame> frames;
-  int start;                // word index of the recorded frame, or kNull
-  int lowest, highest;      // the stack bounds, as word indices [lowest, highest)
+  int start;            // word index of the recorded frame, or kNull
+  int lowest, highest;  // the stack bounds, as word indices [lowest, highest)
   std::vector<std::uintptr_t> expected;
 };
 
@@ -67,36 +67,42 @@ std::vector<Frame> ChainOf(int frames) {
   return chain;
 }
 
+// clang-format off
 std::vector<WalkCase> Cases() {
   return {
       {"EndsAtNullSavedFramePointer",
-       {{2, 6, 0x401100}, {6, 10, 0x401200}, {10, kNull, 0x401300}},
-       2, 0, 32, {0x401100, 0x401200, 0x401300}},
+       {{2, 6, 0x401100}, {6, 10, 0x401200}, {10, kNull, 0x401300}}, 2, 0, 32,
+       {0x401100, 0x401200, 0x401300}},
       {"EndsAtNullReturnAddress",
-       {{2, 6, 0x401100}, {6, 10, 0}, {10, kNull, 0x401300}},
-       2, 0, 32, {0x401100}},
+       {{2, 6, 0x401100}, {6, 10, 0}, {10, kNull, 0x401300}}, 2, 0, 32,
+       {0x401100}},
       {"EndsAtNextFrameBelowCurrent",
-       {{6, 2, 0x401100}, {2, 10, 0x401200}},
-       6, 0, 32, {0x401100}},
+       {{6, 2, 0x401100}, {2, 10, 0x401200}}, 6, 0, 32,
+       {0x401100}},
       {"EndsAtNextFrameEqualToCurrent",
-       {{6, 6, 0x401100}},
-       6, 0, 32, {0x401100}},
+       {{6, 6, 0x401100}}, 6, 0, 32,
+       {0x401100}},
       {"EndsAtNextFrameAboveTheStack",
-       {{2, 6, 0x401100}, {6, 36, 0x401200}, {36, kNull, 0x401300}},
-       2, 0, 32, {0x401100, 0x401200}},
+       {{2, 6, 0x401100}, {6, 36, 0x401200}, {36, kNull, 0x401300}}, 2, 0, 32,
+       {0x401100, 0x401200}},
       {"EndsAtFrameWhoseReturnAddressIsPastTheTop",
-       {{2, 31, 0x401100}, {31, kNull, 0x401200}},
-       2, 0, 32, {0x401100}},
+       {{2, 31, 0x401100}, {31, kNull, 0x401200}}, 2, 0, 32,
+       {0x401100}},
       {"RecordedFrameBelowTheStack",
-       {{2, 10, 0x401100}, {10, kNull, 0x401200}},
-       2, 4, 32, {}},
-      {"RecordedFrameNull", {{2, kNull, 0x401100}}, kNull, 0, 32, {}},
-      {"EmptyStack", {{2, kNull, 0x401100}}, 2, 2, 2, {}},
-      {"NineCallsOfTwelve", ChainOf(12), 0, 0, 48,
-       {0x401010, 0x401020, 0x401030, 0x401040, 0x401050, 0x401060, 0x401070, 0x401080,
-        0x401090}},
+       {{2, 10, 0x401100}, {10, kNull, 0x401200}}, 2, 4, 32,
+       {}},
+      {"RecordedFrameNull",
+       {{2, kNull, 0x401100}}, kNull, 0, 32,
+       {}},
+      {"EmptyStack",
+       {{2, kNull, 0x401100}}, 2, 2, 2,
+       {}},
+      {"NineCallsOfTwelve",
+       ChainOf(12), 0, 0, 48,
+       {0x401010, 0x401020, 0x401030, 0x401040, 0x401050, 0x401060, 0x401070, 0x401080, 0x401090}},
   };
 }
+// clang-format on
 
 class FrameWalk : public testing::TestWithParam<WalkCase> {};
 
@@ -107,13 +113,15 @@ TEST_P(FrameWalk, FindsTheReturnAddressesUpToTheStopRule) {
 
   const CallChain chain = runtime::WalkCallChain(stack.Address(c.start), bounds);
 
-  const std::vector<std::uintptr_t> found(chain.return_addresses.begin(),
-                                          chain.return_addresses.begin() +
-                                              static_cast<std::ptrdiff_t>(chain.count));
+  const std::vector<std::uintptr_t> found(
+      chain.return_addresses.begin(),
+      chain.return_addresses.begin() + static_cast<std::ptrdiff_t>(chain.count));
   EXPECT_EQ(found, c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(StopRules, FrameWalk, testing::ValuesIn(Cases()),
-                         [](const testing::TestParamInfo<WalkCase>& param_info) { return param_info.param.name; });
+                         [](const testing::TestParamInfo<WalkCase>& param_info) {
+                           return param_info.param.name;
+                         });
 
 }  // namespace

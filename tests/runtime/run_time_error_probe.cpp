@@ -25,8 +25,8 @@ const char* mode = "";
 void Say(const char* text) {
   volatile long double operand = 3.0L;
   operand = operand * operand;
-  std::fwrite(text, 1, std::strlen(text), stdout);
-  std::fflush(stdout);
+  (void)std::fwrite(text, 1, std::strlen(text), stdout);
+  (void)std::fflush(stdout);
 }
 
 void FlushFirst() { Say("flush first\n"); }
@@ -71,7 +71,7 @@ void Body() {
 
 int main(int argc, char** argv) {
   if (argc != 2) {
-    std::fputs("usage: run-time-error-probe MODE\n", stderr);
+    (void)std::fputs("usage: run-time-error-probe MODE\n", stderr);
     return 2;
   }
   mode = argv[1];

@@ -66,16 +66,16 @@ TEST_P(FaultWithStandardError, EndsWithTheErrorNumber) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Targets, FaultWithStandardError,
-    testing::Values(TargetCase{"Pipe", ErrorTarget::kPipe, true},
-                    TargetCase{"File", ErrorTarget::kFile, true},
-                    TargetCase{"PipeWithoutReader", ErrorTarget::kClosedPipe, false},
-                    TargetCase{"Closed", ErrorTarget::kClosed, false},
-                    TargetCase{"Full", ErrorTarget::kFull, false}),
-    [](const testing::TestParamInfo<TargetCase>& param_info) {
-      return std::string(param_info.param.name);
-    });
+INSTANTIATE_TEST_SUITE_P(Targets, FaultWithStandardError,
+                         testing::Values(TargetCase{"Pipe", ErrorTarget::kPipe, true},
+                                         TargetCase{"File", ErrorTarget::kFile, true},
+                                         TargetCase{"PipeWithoutReader", ErrorTarget::kClosedPipe,
+                                                    false},
+                                         TargetCase{"Closed", ErrorTarget::kClosed, false},
+                                         TargetCase{"Full", ErrorTarget::kFull, false}),
+                         [](const testing::TestParamInfo<TargetCase>& param_info) {
+                           return std::string(param_info.param.name);
+                         });
 
 struct IoCase {
   const char* name;
@@ -102,8 +102,8 @@ TEST_P(IoError, ReportsTheCheckReturnPoint) {
             "(anonymous namespace)::WriteAndCheck()");
   // A direct call is five bytes long and ends at the return point.
   char range[96];
-  std::snprintf(range, sizeof range, "--start-address=0x%X --stop-address=0x%X",
-                report->code_address - 5, report->code_address);
+  (void)std::snprintf(range, sizeof range, "--start-address=0x%X --stop-address=0x%X",
+                      report->code_address - 5, report->code_address);
   const std::string disassembly = testing_support::CommandOutput(
       std::string("objdump -d -C ") + range + " '" + kRunTimeErrorProbe + "'");
   EXPECT_NE(disassembly.find("call"), std::string::npos) << disassembly;
