@@ -124,4 +124,12 @@ INSTANTIATE_TEST_SUITE_P(StopRules, FrameWalk, testing::ValuesIn(Cases()),
                            return param_info.param.name;
                          });
 
+// The walk of a real report is bounded by the running thread's own stack.
+TEST(ThreadStackBounds, HoldTheCurrentFrame) {
+  const auto frame = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
+  const StackBounds bounds = runtime::platform::ThreadStackBounds();
+  EXPECT_LE(bounds.lowest, frame);
+  EXPECT_LT(frame, bounds.highest);
+}
+
 }  // namespace
