@@ -16,8 +16,8 @@ void DefaultActionFor(int signal_number) {
   (void)raise(signal_number);
 }
 
-// Runs on the faulting thread's own stack and never returns: the end
-// sequence runs from here.
+// Runs on the faulting thread's own stack. For the run's own faults it
+// never returns: the end sequence runs from here.
 void OnFloatingPointSignal(int signal_number, siginfo_t* info, void* context) {
   std::uint16_t number = 0;
   switch (info->si_code) {
