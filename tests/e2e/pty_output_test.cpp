@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "process.h"
+#include "support.h"
 
 namespace e2e {
 namespace {
@@ -137,7 +137,7 @@ TEST_P(PtyLocaleTest, ShowsTheLabelInTheTerminalsCharacterSet) {
 INSTANTIATE_TEST_SUITE_P(
     Locales, PtyLocaleTest,
     testing::Values(
-        LocaleCase{"Utf8", {"LC_ALL=C.UTF-8"}, Characters(kLine1, 0, 4)},
+        LocaleCase{"Utf8", {"LC_ALL=C.UTF-8"}, kLabel},
         LocaleCase{"Koi8r", {"LANG=ru_RU.KOI8-R"}, kLabelKoi8r},
         LocaleCase{"Latin1ByLcCtype", {"LC_CTYPE=de_DE.ISO-8859-1", "LANG=C.UTF-8"}, kLabelLatin1},
         LocaleCase{"CLocale", {"LC_ALL=C", "LANG=C.UTF-8"}, "????"},

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "process.h"
+#include "support.h"
 
 namespace e2e {
 namespace {

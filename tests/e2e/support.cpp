@@ -1,4 +1,4 @@
-#include "process.h"
+#include "support.h"
 
 #include <sys/wait.h>
 #include <unistd.h>
