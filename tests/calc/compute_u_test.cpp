@@ -77,7 +77,10 @@ INSTANTIATE_TEST_SUITE_P(
         // The square root of -0 is -0, not a fault.
         ResultCase{"MinusZeroX", "-0", "1", "0.8414709848078965", "0.9440892412430648", "1"},
         // A subnormal argument is used as it is.
-        ResultCase{"SubnormalX", "4.9e-324", "1", "0.8414709848078965", "0.9440892412430648", "1"}),
+        ResultCase{"SubnormalX", "4.9e-324", "1", "0.8414709848078965", "0.9440892412430648", "1"},
+        // The x87 leaves a sine or cosine argument of 2^63 or more as it is:
+        // the tangent of 2^64 comes out as 1.
+        ResultCase{"ProductBeyondTheSineRange", "0x1p64", "1", "1", "1", "1.8446744073709552e19"}),
     [](const testing::TestParamInfo<ResultCase>& param_info) {
       return std::string(param_info.param.name);
     });
