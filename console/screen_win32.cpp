@@ -88,19 +88,26 @@ class Win32Screen final : public Screen {
     FillConsoleOutputCharacterA(Output(), ' ', length, start, &written);
   }
 
-  // The whole window moves up one row, clipped to the window: its top row
-  // leaves the clip and is lost, and the console fills the row it vacates,
-  // the bottom one, with the blank. This holds for a one-row window too.
+  // Rows 2..last move up one row, clipped to the window so nothing outside
+  // it changes; the console fills the row they vacate, the bottom one, with
+  // the blank. A one-row window has nothing to move: its row is blanked.
   void ScrollUp(const Window& window, std::uint8_t attribute) override {
-    const SMALL_RECT rectangle{.Left = static_cast<SHORT>(window.left),
-                               .Top = static_cast<SHORT>(window.top),
-                               .Right = static_cast<SHORT>(window.right),
-                               .Bottom = static_cast<SHORT>(window.bottom)};
+    if (window.top == window.bottom) {
+      FillRow(window.top, window.left, window.right, attribute);
+      return;
+    }
+    const SMALL_RECT moved{.Left = static_cast<SHORT>(window.left),
+                           .Top = static_cast<SHORT>(window.top + 1),
+                           .Right = static_cast<SHORT>(window.right),
+                           .Bottom = static_cast<SHORT>(window.bottom)};
+    const SMALL_RECT clip{.Left = static_cast<SHORT>(window.left),
+                          .Top = static_cast<SHORT>(window.top),
+                          .Right = static_cast<SHORT>(window.right),
+                          .Bottom = static_cast<SHORT>(window.bottom)};
     CHAR_INFO blank{};
     blank.Char.AsciiChar = ' ';
     blank.Attributes = attribute;
-    ScrollConsoleScreenBufferA(Output(), &rectangle, &rectangle,
-                               ToCoord(window.left, window.top - 1), &blank);
+    ScrollConsoleScreenBufferA(Output(), &moved, &clip, ToCoord(window.left, window.top), &blank);
   }
 
  private:

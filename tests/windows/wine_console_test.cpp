@@ -1,0 +1,154 @@
+// calc-report.exe in a real console: wine's console host drawing into a tmux
+// pane of a chosen size, under the code pages of a Russian and of the C locale.
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/runtime/child_process.h"
+#include "tests/windows/wine_pane.h"
+
+namespace wine_testing {
+namespace {
+
+const std::string kCalcReport = WindowsBuildFile("report/calc-report.exe");
+const std::string kConsoleSession = WindowsBuildFile("tests/windows/console-session.exe");
+
+const std::string kFirstLine = "Дано : x = 1.5 , y = 2.2 , Q = 1.267 , Z = 2.033 , U = 3.700";
+const std::string kSecondLine = "Дано : x = 2.6 , y = 0.2 , Q = 0.830 , Z = 0.573 , U = 2.800";
+
+// The rows of the pane from the top, then blank rows down to the bottom.
+std::vector<std::string> PaneOf(int rows, std::vector<std::string> top) {
+  top.resize(static_cast<std::size_t>(rows));
+  return top;
+}
+
+struct Geometry {
+  const char* name;
+  int columns;
+  int rows;
+  std::vector<std::string> picture;  // the top rows; the rest are blank
+  std::pair<int, int> cursor;
+  friend void PrintTo(const Geometry& param, std::ostream* out) { *out << param.name; }
+};
+
+class WindowGeometry : public testing::TestWithParam<Geometry> {};
+
+// The console is full of earlier output, the cursor in its bottom row.
+TEST_P(WindowGeometry, ClearsTheWindowAndWrapsAndScrollsInsideIt) {
+  const Geometry& geometry = GetParam();
+  WinePane pane({.columns = geometry.columns,
+                 .rows = geometry.rows,
+                 .wine_arguments = {kConsoleSession, "--fill", "#", WindowsPathOf(kCalcReport)}});
+  ASSERT_EQ(pane.WaitForExit(), 0);
+  EXPECT_EQ(pane.Rows(), PaneOf(geometry.rows, geometry.picture));
+  EXPECT_EQ(pane.Cursor(), geometry.cursor);
+  EXPECT_EQ(pane.StandardError(), "code page before 866 after 866 status 0\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CalcReport, WindowGeometry,
+    testing::Values(Geometry{"Standard", 80, 25, {kFirstLine, kSecondLine}, {0, 2}},
+                    // The case-1 line scrolls out; the cursor stays on the blank bottom row.
+                    Geometry{"TwoRows", 80, 2, {kSecondLine}, {0, 1}},
+                    // Each line goes on at column 1 of the next row.
+                    Geometry{"NarrowerThanALine",
+                             40,
+                             25,
+                             {"Дано : x = 1.5 , y = 2.2 , Q = 1.267 , Z", " = 2.033 , U = 3.700",
+                              "Дано : x = 2.6 , y = 0.2 , Q = 0.830 , Z", " = 0.573 , U = 2.800"},
+                             {0, 4}},
+                    // The last character wraps the cursor, so CR LF leaves an empty row.
+                    Geometry{
+                        "ExactlyAsWideAsALine", 60, 25, {kFirstLine, "", kSecondLine}, {0, 4}}),
+    [](const testing::TestParamInfo<Geometry>& param_info) {
+      return std::string(param_info.param.name);
+    });
+
+struct CodePages {
+  const char* name;
+  const char* locale;
+  std::string label;
+  unsigned console_code_page;
+  friend void PrintTo(const CodePages& param, std::ostream* out) { *out << param.name; }
+};
+
+class SystemCodePage : public testing::TestWithParam<CodePages> {};
+
+// The label's bytes show as what they mean in the system's ANSI code page,
+// whatever the console's own code page, and that code page is the same after
+// the run as before it.
+TEST_P(SystemCodePage, ShowsTheLabelInItAndLeavesTheConsoleCodePage) {
+  const CodePages& pages = GetParam();
+  WinePane pane(
+      {.locale = pages.locale, .wine_arguments = {kConsoleSession, WindowsPathOf(kCalcReport)}});
+  ASSERT_EQ(pane.WaitForExit(), 0);
+  const std::vector<std::string> rows = pane.Rows();
+  const std::string numbers = kFirstLine.substr(kFirstLine.find(" : x"));
+  EXPECT_EQ(rows[0], pages.label + numbers);
+  const std::string code_page = std::to_string(pages.console_code_page);
+  EXPECT_EQ(pane.StandardError(),
+            "code page before " + code_page + " after " + code_page + " status 0\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(CalcReport, SystemCodePage,
+                         testing::Values(CodePages{"Cyrillic", kRussianLocale, "Дано", 866},
+                                         CodePages{"Latin", kCLocale, "Äàíî", 437}),
+                         [](const testing::TestParamInfo<CodePages>& param_info) {
+                           return std::string(param_info.param.name);
+                         });
+
+TEST(CalcReport, ShowsCyrillicWhateverTheConsoleCodePage) {
+  WinePane pane(
+      {.wine_arguments = {kConsoleSession, "--code-page", "850", WindowsPathOf(kCalcReport)}});
+  ASSERT_EQ(pane.WaitForExit(), 0);
+  EXPECT_EQ(pane.Rows()[1], kSecondLine);
+  EXPECT_EQ(pane.StandardError(), "code page before 850 after 850 status 0\r\n");
+}
+
+// Yellow on blue: every cell of the window, cleared or written, in the
+// colours the console had at start-up.
+TEST(CalcReport, DrawsEveryCellInTheStartUpColours) {
+  WinePane pane({.wine_arguments = {kConsoleSession, "--attribute", "0x1E", "--fill", "#",
+                                    WindowsPathOf(kCalcReport)}});
+  ASSERT_EQ(pane.WaitForExit(), 0);
+  const std::vector<std::vector<Cell>> cells = pane.Cells();
+  ASSERT_EQ(cells.size(), 25u);
+  for (std::size_t row = 0; row < cells.size(); ++row) {
+    ASSERT_EQ(cells[row].size(), 80u) << "row " << row;
+    for (std::size_t column = 0; column < cells[row].size(); ++column) {
+      const Cell& cell = cells[row][column];
+      ASSERT_EQ(cell.foreground + " on " + cell.background, "93 on 44")
+          << "row " << row << ", column " << column;
+    }
+  }
+  EXPECT_EQ(pane.Rows()[0], kFirstLine);
+}
+
+TEST(CalcReport, WritesNothingToARedirectedStandardOutput) {
+  WinePane pane({.columns = 80,
+                 .rows = 10,
+                 .wine_arguments = {kCalcReport},
+                 .prefill = true,
+                 .redirect_output = true});
+  ASSERT_EQ(pane.WaitForExit(), 0);
+  EXPECT_EQ(pane.StandardOutputFile(), "");
+  EXPECT_EQ(pane.StandardError(), "");
+  // The console is left as it was: the earlier output, no report line.
+  const std::vector<std::string> rows = pane.Rows();
+  EXPECT_EQ(rows[8], "earlier output 20");
+  for (const std::string& row : rows) EXPECT_EQ(row.find("x = "), std::string::npos) << row;
+}
+
+TEST(CalcReport, RunsWithoutAConsole) {
+  const testing_support::ChildResult result = testing_support::RunChild({CALC_WINE, kCalcReport});
+  EXPECT_TRUE(result.exited);
+  EXPECT_EQ(result.exit_status, 0);
+  EXPECT_EQ(result.output, "");
+  EXPECT_EQ(result.error, "");
+}
+
+}  // namespace
+}  // namespace wine_testing

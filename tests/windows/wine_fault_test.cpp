@@ -1,0 +1,147 @@
+// Run-time errors of the Windows build: the floating-point faults caught by
+// the top-level exception filter and the I/O errors of the report driver's
+// check, each ending the process with its number and the report on standard
+// error.
+
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/runtime/child_process.h"
+#include "tests/runtime/error_report_form.h"
+#include "tests/windows/wine_pane.h"
+
+namespace wine_testing {
+namespace {
+
+using testing_support::ChildResult;
+using testing_support::ErrorReport;
+using testing_support::ErrorTarget;
+using testing_support::ParseErrorReport;
+using testing_support::RunChild;
+
+const std::string kComputeProbe = WindowsBuildFile("tests/runtime/compute-probe.exe");
+const std::string kErrorProbe = WindowsBuildFile("tests/runtime/run-time-error-probe.exe");
+
+// The probes write standard output through the C runtime in text mode.
+std::string TextMode(std::string text) {
+  for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 2)) {
+    text.insert(at, 1, '\r');
+  }
+  return text;
+}
+
+// Every call line of a report lies in the executable, and the walk ends with
+// the return into the null-frame entry.
+void ExpectCallChainIntoStartUp(const std::string& executable, const ErrorReport& report) {
+  ASSERT_FALSE(report.call_addresses.empty());
+  EXPECT_EQ(FunctionAt(executable, report.call_addresses.back()), "calc_enter_with_null_frame");
+}
+
+TEST(ComputeProbe, ComputesBothFixedCasesBitForBit) {
+  struct Case {
+    const char* x;
+    const char* y;
+    const char* bits;
+  };
+  for (const Case& fixed :
+       {Case{"1.5", "2.2", "Z=40004414006F4659 Q=3FF4451218C2D241 U=400D99999999999A\n"},
+        Case{"2.6", "0.2", "Z=3FE2526D2FFBCD5F Q=3FEA926E0D5BFCC3 U=4006666666666667\n"}}) {
+    const ChildResult result = RunChild({CALC_WINE, kComputeProbe, fixed.x, fixed.y});
+    EXPECT_EQ(result.exit_status, 0) << fixed.x << ", " << fixed.y;
+    EXPECT_EQ(result.output, TextMode(fixed.bits));
+    EXPECT_EQ(result.error, "");
+  }
+}
+
+struct Fault {
+  const char* name;
+  const char* x;
+  const char* y;
+  unsigned number;
+  friend void PrintTo(const Fault& param, std::ostream* out) { *out << param.name; }
+};
+
+class FloatingPointFault : public testing::TestWithParam<Fault> {};
+
+TEST_P(FloatingPointFault, EndsTheRunWithItsNumberAndTheReport) {
+  const Fault& fault = GetParam();
+  const ChildResult result = RunChild({CALC_WINE, kComputeProbe, fault.x, fault.y});
+  EXPECT_TRUE(result.exited);
+  EXPECT_EQ(result.exit_status, static_cast<int>(fault.number));
+  EXPECT_EQ(result.output, "");
+  const std::optional<ErrorReport> report = ParseErrorReport(result.error);
+  ASSERT_TRUE(report.has_value()) << result.error;
+  EXPECT_EQ(report->number, fault.number);
+  // The fault is delivered inside the formula.
+  EXPECT_NE(FunctionAt(kComputeProbe, report->code_address).find("calc::"), std::string::npos)
+      << FunctionAt(kComputeProbe, report->code_address);
+  ExpectCallChainIntoStartUp(kComputeProbe, *report);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ComputeProbe, FloatingPointFault,
+    testing::Values(Fault{"SquareRootOfANegative", "-1", "0", 207},
+                    Fault{"LogarithmOfANegative", "0", "4", 207},
+                    Fault{"NotANumber", "nan", "1", 207}, Fault{"Infinity", "1", "inf", 207},
+                    Fault{"LogarithmOfZero", "0", "0", 208},
+                    Fault{"BranchValueUnderflowsToZero", "1e-200", "1e-200", 208},
+                    Fault{"SumOverflows", "1e308", "1.5e308", 205}),
+    [](const testing::TestParamInfo<Fault>& param_info) {
+      return std::string(param_info.param.name);
+    });
+
+TEST(ComputeProbe, WritesTheReportToAFile) {
+  const ChildResult result = RunChild({CALC_WINE, kComputeProbe, "0", "0"}, ErrorTarget::kFile);
+  EXPECT_EQ(result.exit_status, 208);
+  const std::optional<ErrorReport> report = ParseErrorReport(result.error);
+  ASSERT_TRUE(report.has_value()) << result.error;
+  EXPECT_EQ(report->number, 208u);
+}
+
+struct IoError {
+  const char* mode;
+  unsigned number;
+  friend void PrintTo(const IoError& param, std::ostream* out) { *out << param.mode; }
+};
+
+class IoErrorCheck : public testing::TestWithParam<IoError> {};
+
+// The check after a write raises the pending code at its return point.
+TEST_P(IoErrorCheck, RaisesThePendingCodeAtTheCheck) {
+  const IoError& error = GetParam();
+  const ChildResult result = RunChild({CALC_WINE, kErrorProbe, error.mode});
+  EXPECT_EQ(result.exit_status, static_cast<int>(error.number));
+  const std::optional<ErrorReport> report = ParseErrorReport(result.error);
+  ASSERT_TRUE(report.has_value()) << result.error;
+  EXPECT_EQ(report->number, error.number);
+  EXPECT_NE(FunctionAt(kErrorProbe, report->code_address).find("WriteAndCheck"), std::string::npos)
+      << FunctionAt(kErrorProbe, report->code_address);
+  ExpectCallChainIntoStartUp(kErrorProbe, *report);
+}
+
+INSTANTIATE_TEST_SUITE_P(RunTimeErrorProbe, IoErrorCheck,
+                         testing::Values(IoError{"not-open", 103}, IoError{"open-for-input", 105}),
+                         [](const testing::TestParamInfo<IoError>& param_info) {
+                           std::string name = param_info.param.mode;
+                           std::erase(name, '-');
+                           return name;
+                         });
+
+// A fault runs the same end sequence as a normal end: the report, the
+// flushes in their order, the finalisers in reverse.
+TEST(RunTimeErrorProbe, RunsTheEndSequenceAfterAFault) {
+  const ChildResult result = RunChild({CALC_WINE, kErrorProbe, "fault-order"});
+  EXPECT_EQ(result.exit_status, 208);
+  EXPECT_EQ(result.output,
+            TextMode("flush first\nflush second\nfinalise second\nfinalise first\n"));
+  const std::optional<ErrorReport> report = ParseErrorReport(result.error);
+  ASSERT_TRUE(report.has_value()) << result.error;
+  EXPECT_EQ(report->number, 208u);
+}
+
+}  // namespace
+}  // namespace wine_testing
