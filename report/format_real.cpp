@@ -48,15 +48,21 @@ void CutAfter(Figure& figure, int kept) {
   if (up) detail::AddUnitToLastDigit(figure);
 }
 
+// The text is assembled in fixed-size blocks, which may write past the end
+// of what they add; the next piece or the slack at the buffer's end takes it.
+constexpr int kBlock = 16;
+constexpr int kSlack = 2 * kBlock;
+
 char* PutZeros(char* out, int count) {
-  if (count <= 0) return out;
-  std::memset(out, '0', static_cast<std::size_t>(count));
-  return out + count;
+  static constexpr char kZeros[kBlock + 1] = "0000000000000000";
+  for (int i = 0; i < count; i += kBlock) std::memcpy(out + i, kZeros, kBlock);
+  return out + std::max(count, 0);
 }
 
+// Figure digits from..to; the figure's room after its digits covers the copy.
 char* PutFigureDigits(char* out, const Figure& figure, int from, int to) {
   if (to <= from) return out;
-  std::memcpy(out, figure.digits.data() + from, static_cast<std::size_t>(to - from));
+  std::memcpy(out, figure.digits.data() + from, detail::kFigureDigits);
   return out + (to - from);
 }
 
@@ -105,7 +111,8 @@ char* PutExponentForm(char* out, bool negative, const Figure& figure, int digits
 }
 
 std::string InField(std::string_view text, int width) {
-  const std::size_t size = std::max(text.size(), static_cast<std::size_t>(width));
+  const auto size = static_cast<std::size_t>(width);
+  if (text.size() >= size) return std::string(text);
   std::string field(size, ' ');
   std::memcpy(field.data() + (size - text.size()), text.data(), text.size());
   return field;
@@ -126,22 +133,23 @@ std::string FormatReal(double value, int d, int w) {
   }
 
   const bool zero = (bits << 1) == 0;
-  const Figure figure = zero ? Figure{{}, 0, 1} : detail::FigureOf(value);
+  Figure figure = zero ? Figure{{}, 0, 1} : detail::FigureOf(value);
 
-  char text[kMaxText + 1];
+  char text[kMaxText + kSlack];
   char* end;
-  Figure fixed = figure;
-  CutAfter(fixed, fixed.exponent + decimals);
-  const int fixed_length = (negative ? 1 : 0) + IntegerPartLength(fixed) +
+  // Cut at the last decimal. Only an exponent of at least 255 - 217 makes the
+  // fixed text too long, and then the cut keeps every digit: the exponent
+  // form below still starts from the whole figure.
+  CutAfter(figure, figure.exponent + decimals);
+  const int fixed_length = (negative ? 1 : 0) + IntegerPartLength(figure) +
                            (decimals > 0 ? decimals + 1 : 0);
   if (fixed_length <= kMaxText) {
-    end = PutFixed(text, negative, fixed, decimals);
+    end = PutFixed(text, negative, figure, decimals);
   } else {
     // Significant digits so that the text fills the field: width - 7, 2..17.
     const int digits = std::clamp(width - 7, 2, detail::kFigureDigits);
-    Figure cut = figure;
-    CutAfter(cut, digits);
-    end = PutExponentForm(text, negative, cut, digits);
+    CutAfter(figure, digits);
+    end = PutExponentForm(text, negative, figure, digits);
   }
   return InField(std::string_view(text, static_cast<std::size_t>(end - text)), width);
 }

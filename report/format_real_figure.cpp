@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 // How the figure is found. A finite non-zero binary64 is m * 2^e with m below
 // 2^53. Choose k so that x = m * 2^e / 10^k lies in [10^17, 10^19): then the
@@ -217,24 +218,21 @@ struct Scaled {
 
 Scaled Scale(uint64_t m, int e, int k) {
   const PowerOfTen& power = kPowersOfTen[static_cast<std::size_t>(k - kSmallestScale)];
-  // m * g as three words. x is below 2^64 and g at least 2^127, so the shift
-  // s is at least bit_width(m) + 63 (which bounds the error by m / 2^s <
-  // 2^-63) and at most 124 (m * g has at most 181 bits, x at least 56).
+  // m * g as three words, with x = m * g / 2^s. x is below 2^64 and g at
+  // least 2^127, so s is at least bit_width(m) + 63 (which bounds the error
+  // by m / 2^s < 2^-63) and at most 124 (m * g has at most 181 bits, x at
+  // least 56).
   const Product128 low = Multiply64(m, power.low);
   const Product128 high = Multiply64(m, power.high);
   const uint64_t word0 = low.low;
   const uint64_t word1 = low.high + high.low;
   const uint64_t word2 = high.high + (word1 < low.high ? 1 : 0);
-  const int shift = -(e + power.exponent);
-  const auto bits_from = [&](int first) {  // 64 bits of the product, 0 <= first < 128
-    const uint64_t lower = first < 64 ? word0 : word1;
-    const uint64_t upper = first < 64 ? word1 : word2;
-    const int offset = first % 64;
-    return offset == 0 ? lower : (lower >> offset) | (upper << (64 - offset));
-  };
-  const uint64_t integer = bits_from(shift);
-  const uint64_t fraction = bits_from(shift - 64);  // truncated: x - integer is in
-                                                    // [fraction, fraction + 3) / 2^64
+  // The point lies `offset` bits into word1 (0 <= offset <= 60). Shifting
+  // the upper word by 1 and then 63 - offset keeps both shifts below 64.
+  const auto offset = static_cast<unsigned>(-(e + power.exponent) - 64);  // s - 64
+  const uint64_t integer = word1 >> offset | (word2 << 1) << (63 - offset);
+  // Truncated: x - integer lies in [fraction, fraction + 3) / 2^64.
+  const uint64_t fraction = word0 >> offset | (word1 << 1) << (63 - offset);
   if (fraction == 0) return {integer, !IsInteger(m, e, k)};
   if (fraction < ~uint64_t{0} - 1) return {integer, true};
   // Within 2^-63 below integer + 1: on it, or on either side of it.
@@ -242,32 +240,48 @@ Scaled Scale(uint64_t m, int e, int k) {
   return {CompareScaled(m, e, k, integer + 1) < 0 ? integer : integer + 1, true};
 }
 
-constexpr auto kDigitPairs = [] {
-  std::array<char, 200> pairs{};
-  for (std::size_t i = 0; i < 100; ++i) {
-    pairs[2 * i] = static_cast<char>('0' + i / 10);
-    pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
+// Lane-wise division by multiplication: (v * 10486) >> 20 is v / 100 for
+// every v below 10^4, and (v * 103) >> 10 is v / 10 below 100.
+constexpr bool LaneQuotientsAreExact() {
+  for (uint32_t v = 0; v < 10000; ++v) {
+    if ((v * 10486) >> 20 != v / 100) return false;
+    if (v < 100 && (v * 103) >> 10 != v / 10) return false;
   }
-  return pairs;
-}();
+  return true;
+}
+static_assert(LaneQuotientsAreExact());
+static_assert(std::endian::native == std::endian::little, "digit bytes are laid out first-lowest");
 
-// Eight decimal digits of a value below 10^8, two at a time.
-void PutEightDigits(uint32_t value, char* out) {
-  for (int i = 6; i >= 0; i -= 2) {
-    const std::size_t pair = 2 * (value % 100);
-    value /= 100;
-    out[i] = kDigitPairs[pair];
-    out[i + 1] = kDigitPairs[pair + 1];
-  }
+// Eight decimal digits of a value below 10^8, one per byte with the first in
+// the lowest: two 4-digit halves, then four 2-digit quarters, then the
+// digits, each step on all lanes at once.
+inline uint64_t EightDigitValues(uint32_t value) {
+  const uint64_t halves = value / 10000 | uint64_t{value % 10000} << 32;
+  const uint64_t hundreds = (halves * 10486 >> 20) & 0x0000007F0000007F;
+  const uint64_t quarters = hundreds | (halves - hundreds * 100) << 16;
+  const uint64_t tens = (quarters * 103 >> 10) & 0x000F000F000F000F;
+  return tens | (quarters - tens * 10) << 8;
 }
 
-// The 17 digits of a value below 10^17.
-void PutSeventeenDigits(uint64_t value, char* out) {
+// Zero digits at the end of eight digit values (the last is the highest byte).
+inline int TrailingZeroDigits(uint64_t values) {
+  return values == 0 ? 8 : std::countl_zero(values) / 8;
+}
+
+// Writes the 17 digits of a value from 10^16 up to below 10^17 and returns
+// how many zeros end it.
+int PutSeventeenDigits(uint64_t value, char* out) {
   constexpr uint64_t kTenToThe8 = 100000000;
+  constexpr uint64_t kAsciiZeros = 0x3030303030303030;
   const uint64_t upper = value / kTenToThe8;  // 9 digits
   out[0] = static_cast<char>('0' + upper / kTenToThe8);
-  PutEightDigits(static_cast<uint32_t>(upper % kTenToThe8), out + 1);
-  PutEightDigits(static_cast<uint32_t>(value % kTenToThe8), out + 9);
+  const uint64_t middle = EightDigitValues(static_cast<uint32_t>(upper % kTenToThe8));
+  const uint64_t lower = EightDigitValues(static_cast<uint32_t>(value % kTenToThe8));
+  const uint64_t middle_ascii = middle + kAsciiZeros;
+  const uint64_t lower_ascii = lower + kAsciiZeros;
+  std::memcpy(out + 1, &middle_ascii, sizeof middle_ascii);
+  std::memcpy(out + 9, &lower_ascii, sizeof lower_ascii);
+  return lower != 0 ? TrailingZeroDigits(lower) : 8 + TrailingZeroDigits(middle);
 }
 
 }  // namespace
@@ -284,24 +298,28 @@ Figure FigureOf(double value) {
   const int k = FloorLog10OfPowerOfTwo(binary_log) - 17;
   const Scaled scaled = Scale(m, e, k);
 
-  constexpr uint64_t kTenToThe18 = 1000000000000000000;
-  uint64_t leading = scaled.floor;  // 18 or 19 digits
-  bool rest = scaled.inexact;
-  int exponent = k + 18;
-  if (leading >= kTenToThe18) {
-    rest = rest || leading % 10 != 0;
-    leading /= 10;
-    ++exponent;
-  }
-  const uint64_t seventeen = leading / 10;
+  // Plain selects rather than branches below: whether a value has 18 or 19
+  // digits, and whether it rounds up, is as good as random.
+  constexpr uint64_t kTenToThe17 = 100000000000000000;
+  const bool nineteen = scaled.floor >= 10 * kTenToThe17;
+  const uint64_t leading = nineteen ? scaled.floor / 10 : scaled.floor;
+  const bool rest = scaled.inexact | (nineteen & (scaled.floor % 10 != 0));
   const uint64_t eighteenth = leading % 10;
-  const bool up = eighteenth > 5 || (eighteenth == 5 && (rest || seventeen % 2 != 0));
+  const uint64_t seventeen = leading / 10;
+  const bool up = (eighteenth > 5) | ((eighteenth == 5) & (rest | (seventeen % 2 != 0)));
+  const uint64_t rounded = seventeen + (up ? 1 : 0);
 
   Figure figure;
-  PutSeventeenDigits(seventeen, figure.digits.data());
-  figure.length = kFigureDigits;
-  figure.exponent = exponent;
-  if (up) AddUnitToLastDigit(figure);
+  figure.exponent = k + 18 + (nineteen ? 1 : 0);
+  if (rounded == kTenToThe17) {  // carried out of the first digit
+    figure.digits[0] = '1';
+    figure.length = 1;
+    ++figure.exponent;
+    return figure;
+  }
+  const int trailing_zeros = PutSeventeenDigits(rounded, figure.digits.data());
+  // An added unit leaves zeros only where it carried: those are dropped.
+  figure.length = kFigureDigits - (up ? trailing_zeros : 0);
   return figure;
 }
 

@@ -13,7 +13,8 @@ inline constexpr int kFigureDigits = 17;
 // The magnitude as 0.d1 d2 ... x 10^exponent with d1 not zero. Only the first
 // `length` digits belong to the figure; an empty figure (length 0) is zero.
 struct Figure {
-  std::array<char, kFigureDigits> digits;  // ASCII
+  // ASCII, with room after the digits for copying them in fixed-size blocks.
+  std::array<char, 2 * kFigureDigits> digits;
   int length;
   int exponent;
 };

@@ -1,0 +1,51 @@
+// Drives format-probe through a pipe, as an outside comparison would.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+TEST(FormatProbe, WritesOneTextPerInputLine) {
+  char input_path[] = "/tmp/format_probe_input_XXXXXX";
+  const int fd = mkstemp(input_path);
+  ASSERT_GE(fd, 0);
+  close(fd);
+  {
+    std::ofstream input(input_path);
+    input << "3FF8000000000000 1 0\n"     // 1.5
+          << "3FC0000000000000 2 0\n"     // 0.125
+          << "BFF8000000000000 1 6\n"     // -1.5 in a field of 6
+          << "7E37E43C8800759C 3 0\n"     // 1e300
+          << "FFF0000000000000 3 0\n"     // negative infinity
+          << "7FF8000000000001 3 5\n"     // a NaN
+          << "8000000000000000 300 -4\n"  // -0 with out-of-range d and w
+          << "400A000000000000 0 0";      // 3.25, no line end after the last line
+  }
+  const std::string command = std::string(FORMAT_PROBE_PATH) + " < " + input_path;
+  FILE* probe = popen(command.c_str(), "r");
+  ASSERT_NE(probe, nullptr);
+  std::string output;
+  char buffer[512];
+  for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, probe)) > 0;) {
+    output.append(buffer, got);
+  }
+  EXPECT_EQ(pclose(probe), 0);
+  std::remove(input_path);
+
+  EXPECT_EQ(output,
+            "1.5\n"
+            "0.13\n"
+            "  -1.5\n"
+            " 1.0E+300\n"
+            "-Inf\n"
+            "  Nan\n"
+            "-0." + std::string(216, '0') + "\n"
+            "3\n");
+}
+
+}  // namespace
