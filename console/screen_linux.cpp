@@ -37,8 +37,10 @@ class AppendBuffer {
     if (bytes.size() > data_.size() - used_) {
       Flush();
     }
-    std::memcpy(data_.data() + used_, bytes.data(), bytes.size());
-    used_ += bytes.size();
+    // Most pieces are one to three bytes: a loop beats a call to memcpy.
+    for (char byte : bytes) {
+      data_[used_++] = byte;
+    }
   }
 
   // Write errors are ignored: the console writer reports none.
@@ -56,9 +58,6 @@ class AppendBuffer {
     }
     used_ = 0;
   }
-
-  std::size_t size() const { return used_; }
-  void Truncate(std::size_t size) { used_ = size; }
 
  private:
   std::array<char, 4096> data_{};
@@ -91,7 +90,13 @@ class TerminalScreen final : public Screen {
   void ScrollUp(const Window& window, std::uint8_t attribute) override;
 
  private:
-  void MoveTo(Coord target);
+  void MoveTo(Coord target) {
+    if (terminal_row_ != target.row || terminal_column_ != target.column) {
+      MoveFromElsewhere(target);
+    }
+  }
+  void MoveFromElsewhere(Coord target);
+  void EraseWholeRows();
   void MoveOnDumbTerminal(Coord target);
   void AppendCursorPosition(Coord target);
 
@@ -105,9 +110,10 @@ class TerminalScreen final : public Screen {
   Coord cursor_;
   int terminal_row_ = kUnknown;
   int terminal_column_ = kUnknown;
-  // A clear whose fills cover the whole screen goes out as one erase.
-  std::size_t clear_start_ = 0;
-  int rows_filled_whole_ = 0;
+  // Fills of whole rows first..first+count-1 not sent yet: when they cover
+  // the screen they go out as one erase.
+  int whole_rows_first_ = 0;
+  int whole_rows_count_ = 0;
 };
 
 void TerminalScreen::StartUp() {
@@ -143,25 +149,13 @@ bool TerminalScreen::ReadInfo(Window& window, std::uint8_t& attribute) {
   return true;
 }
 
-void TerminalScreen::BeginUpdate(Update update) {
-  if (update == Update::kClear) {
-    clear_start_ = out_.size();
-    rows_filled_whole_ = 0;
-  }
-}
+void TerminalScreen::BeginUpdate(Update) {}
 
-void TerminalScreen::EndUpdate(Update update) {
+void TerminalScreen::EndUpdate(Update) {
   if (!is_terminal_) {
     return;
   }
-  if (update == Update::kClear && rows_filled_whole_ == rows_ && !is_dumb_ &&
-      out_.size() >= clear_start_) {
-    // Home, then erase the visible screen; the scrollback stays.
-    out_.Truncate(clear_start_);
-    out_.Append("\x1B[H\x1B[2J");
-    terminal_row_ = 0;
-    terminal_column_ = 0;
-  }
+  EraseWholeRows();
   MoveTo(cursor_);
   out_.Flush();
 }
@@ -170,6 +164,7 @@ void TerminalScreen::WriteCell(Coord cell, char byte, std::uint8_t) {
   if (!is_terminal_) {
     return;
   }
+  EraseWholeRows();
   MoveTo(cell);
   out_.Append(encoder_.Encode(static_cast<unsigned char>(byte)));
   ++terminal_column_;
@@ -185,18 +180,45 @@ void TerminalScreen::FillRow(int row, int left, int right, std::uint8_t) {
     return;
   }
   if (left == 0 && right == columns_ - 1) {
-    ++rows_filled_whole_;
+    if (whole_rows_count_ != 0 && row != whole_rows_first_ + whole_rows_count_) {
+      EraseWholeRows();
+    }
+    if (whole_rows_count_ == 0) {
+      whole_rows_first_ = row;
+    }
+    ++whole_rows_count_;
+    return;
   }
+  EraseWholeRows();
   MoveTo({.column = left, .row = row});
   out_.Append("\x1B[");  // ECH: erase characters from the cursor on
   AppendNumber(out_, right - left + 1);
   out_.Append("X");
 }
 
+void TerminalScreen::EraseWholeRows() {
+  if (whole_rows_count_ == 0) {
+    return;
+  }
+  if (whole_rows_count_ == rows_) {
+    // Home, then erase the visible screen; the scrollback stays.
+    out_.Append("\x1B[H\x1B[2J");
+    terminal_row_ = 0;
+    terminal_column_ = 0;
+  } else {
+    for (int row = whole_rows_first_; row < whole_rows_first_ + whole_rows_count_; ++row) {
+      MoveTo({.column = 0, .row = row});
+      out_.Append("\x1B[2K");  // EL: erase the whole line
+    }
+  }
+  whole_rows_count_ = 0;
+}
+
 void TerminalScreen::ScrollUp(const Window& window, std::uint8_t) {
   if (!is_terminal_) {
     return;
   }
+  EraseWholeRows();
   // A line feed on the bottom row scrolls the whole screen; from column 1 it
   // keeps the column whether or not the tty adds a CR.
   MoveTo({.column = 0, .row = window.bottom});
@@ -204,10 +226,7 @@ void TerminalScreen::ScrollUp(const Window& window, std::uint8_t) {
 }
 
 // The cheapest move the terminal surely understands.
-void TerminalScreen::MoveTo(Coord target) {
-  if (terminal_row_ == target.row && terminal_column_ == target.column) {
-    return;
-  }
+void TerminalScreen::MoveFromElsewhere(Coord target) {
   if (is_dumb_) {
     MoveOnDumbTerminal(target);
     return;

@@ -85,12 +85,8 @@ void CellEncoder::Open(const char* codeset) {
   }
 }
 
-std::string_view CellEncoder::Encode(unsigned char byte) {
+std::string_view CellEncoder::EncodeOther(unsigned char byte) {
   constexpr unsigned char kDelete = 0x7F;
-  if (byte >= 0x20 && byte < kDelete) {
-    printable_ = static_cast<char>(byte);
-    return {&printable_, 1};
-  }
   if (byte < 0x20 || byte == kDelete) {
     if (kind_ != Kind::kUtf8) {
       return kUnknownCharacter;

@@ -35,7 +35,13 @@ class CellEncoder {
   // code-page character converted ("?" where the terminal's set lacks it or
   // the code page has none), a control byte as a visible one-column stand-in
   // (a Control Pictures symbol on UTF-8, "?" elsewhere), never raw.
-  std::string_view Encode(unsigned char byte);
+  std::string_view Encode(unsigned char byte) {
+    if (byte >= 0x20 && byte < 0x7F) {
+      printable_ = static_cast<char>(byte);
+      return {&printable_, 1};
+    }
+    return EncodeOther(byte);
+  }
 
  private:
   enum class Kind { kAscii, kUtf8, kConverted };
@@ -44,6 +50,8 @@ class CellEncoder {
     std::array<char, kMaxCellBytes> bytes{};
   };
 
+  // Control bytes and the high half.
+  std::string_view EncodeOther(unsigned char byte);
   std::string_view ConvertHighByte(unsigned char byte);
 
   Kind kind_ = Kind::kAscii;
