@@ -3,8 +3,10 @@
 // Prepares the console it runs in (the text attribute, the output code page,
 // every cell of the screen buffer filled with a character and the cursor in
 // the bottom row), runs PROGRAM in that same console, and reports on standard
-// error what the console's output code page was before and after:
-//   "code page before N after M status S" and CR LF.
+// error what the console's output code page and the processed-input bit of
+// its input mode were before and after:
+//   "code page before N after M, processed input before A after B, status S"
+// and CR LF.
 // Its own exit status is PROGRAM's.
 
 #include <windows.h>
@@ -32,6 +34,12 @@ void FillScreenBuffer(HANDLE output, char character) {
                               static_cast<DWORD>(info.dwSize.X) * static_cast<DWORD>(info.dwSize.Y),
                               COORD{0, 0}, &written);
   SetConsoleCursorPosition(output, COORD{0, static_cast<SHORT>(info.dwSize.Y - 1)});
+}
+
+DWORD ProcessedInput() {
+  DWORD mode = 0;
+  GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode);
+  return mode & ENABLE_PROCESSED_INPUT;
 }
 
 // Command-line quoting good enough for paths and plain words.
@@ -71,6 +79,7 @@ int main(int argc, char** argv) {
   }
 
   const UINT before = GetConsoleOutputCP();
+  const DWORD processed_before = ProcessedInput();
   std::string command_line = CommandLine(argc, argv, next);
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;
@@ -84,10 +93,13 @@ int main(int argc, char** argv) {
   DWORD status = 0;
   GetExitCodeProcess(process.hProcess, &status);
   const UINT after = GetConsoleOutputCP();
+  const DWORD processed_after = ProcessedInput();
 
-  char line[96];
-  std::snprintf(line, sizeof line, "code page before %u after %u status %lu\r\n", before, after,
-                status);
+  char line[128];
+  std::snprintf(
+      line, sizeof line,
+      "code page before %u after %u, processed input before %lu after %lu, status %lu\r\n", before,
+      after, processed_before, processed_after, status);
   Report(line);
   return static_cast<int>(status);
 }

@@ -19,6 +19,15 @@ const std::string kConsoleSession = WindowsBuildFile("tests/windows/console-sess
 const std::string kFirstLine = "Дано : x = 1.5 , y = 2.2 , Q = 1.267 , Z = 2.033 , U = 3.700";
 const std::string kSecondLine = "Дано : x = 2.6 , y = 0.2 , Q = 0.830 , Z = 0.573 , U = 2.800";
 
+// What console-session reports after a run of calc-report that ended with
+// status 0: the console's output code page before and after, and the
+// processed-input bit, set before and left cleared.
+std::string SessionReport(unsigned code_page) {
+  const std::string page = std::to_string(code_page);
+  return "code page before " + page + " after " + page +
+         ", processed input before 1 after 0, status 0\r\n";
+}
+
 // The rows of the pane from the top, then blank rows down to the bottom.
 std::vector<std::string> PaneOf(int rows, std::vector<std::string> top) {
   top.resize(static_cast<std::size_t>(rows));
@@ -45,7 +54,7 @@ TEST_P(WindowGeometry, ClearsTheWindowAndWrapsAndScrollsInsideIt) {
   ASSERT_EQ(pane.WaitForExit(), 0);
   EXPECT_EQ(pane.Rows(), PaneOf(geometry.rows, geometry.picture));
   EXPECT_EQ(pane.Cursor(), geometry.cursor);
-  EXPECT_EQ(pane.StandardError(), "code page before 866 after 866 status 0\r\n");
+  EXPECT_EQ(pane.StandardError(), SessionReport(866));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -88,9 +97,7 @@ TEST_P(SystemCodePage, ShowsTheLabelInItAndLeavesTheConsoleCodePage) {
   const std::vector<std::string> rows = pane.Rows();
   const std::string numbers = kFirstLine.substr(kFirstLine.find(" : x"));
   EXPECT_EQ(rows[0], pages.label + numbers);
-  const std::string code_page = std::to_string(pages.console_code_page);
-  EXPECT_EQ(pane.StandardError(),
-            "code page before " + code_page + " after " + code_page + " status 0\r\n");
+  EXPECT_EQ(pane.StandardError(), SessionReport(pages.console_code_page));
 }
 
 INSTANTIATE_TEST_SUITE_P(CalcReport, SystemCodePage,
@@ -105,7 +112,7 @@ TEST(CalcReport, ShowsCyrillicWhateverTheConsoleCodePage) {
       {.wine_arguments = {kConsoleSession, "--code-page", "850", WindowsPathOf(kCalcReport)}});
   ASSERT_EQ(pane.WaitForExit(), 0);
   EXPECT_EQ(pane.Rows()[1], kSecondLine);
-  EXPECT_EQ(pane.StandardError(), "code page before 850 after 850 status 0\r\n");
+  EXPECT_EQ(pane.StandardError(), SessionReport(850));
 }
 
 // Yellow on blue: every cell of the window, cleared or written, in the
