@@ -85,6 +85,12 @@ void CellEncoder::Open(const char* codeset) {
   }
 }
 
+CellEncoder::~CellEncoder() {
+  if (converter_ != nullptr) {
+    iconv_close(converter_);
+  }
+}
+
 std::string_view CellEncoder::EncodeOther(unsigned char byte) {
   constexpr unsigned char kDelete = 0x7F;
   if (byte < 0x20 || byte == kDelete) {

@@ -28,8 +28,12 @@ class CellEncoder {
 
   // Prepares for a terminal whose character set is `codeset` ("" for ASCII);
   // until then, and for a set iconv does not know, the terminal counts as ASCII.
-  // A converter opened here lives until the process ends.
   void Open(const char* codeset);
+
+  constexpr CellEncoder() = default;
+  ~CellEncoder();
+  CellEncoder(const CellEncoder&) = delete;
+  CellEncoder& operator=(const CellEncoder&) = delete;
 
   // The terminal's text of a cell holding `byte`: printable ASCII as is, a
   // code-page character converted ("?" where the terminal's set lacks it or
