@@ -86,8 +86,12 @@ void ExpectOnlyCursorAndEraseControls(const std::string& bytes) {
   }
 }
 
-TEST(PtyOutputTest, NormalRunSendsOnlyTextMovesAndOneScreenErase) {
-  const Recording run = RecordRun(80, 25, {"TERM=xterm-256color", "LC_ALL=C.UTF-8"});
+class CapableTerminalTest : public testing::TestWithParam<std::vector<std::string>> {};
+
+TEST_P(CapableTerminalTest, NormalRunSendsOnlyTextMovesAndOneScreenErase) {
+  std::vector<std::string> environment = GetParam();
+  environment.emplace_back("LC_ALL=C.UTF-8");
+  const Recording run = RecordRun(80, 25, environment);
   EXPECT_EQ(run.status, 0);
   ExpectOnlyCursorAndEraseControls(run.bytes);
   const std::size_t first = run.bytes.find(kLine1);
@@ -96,6 +100,11 @@ TEST(PtyOutputTest, NormalRunSendsOnlyTextMovesAndOneScreenErase) {
   EXPECT_LT(run.bytes.find("\x1B[2J"), first);
   EXPECT_NE(run.bytes.find(kLine2, first), std::string::npos);
 }
+
+// A terminal that does not say what it is counts as one that places its cursor.
+INSTANTIATE_TEST_SUITE_P(Terms, CapableTerminalTest,
+                         testing::Values(std::vector<std::string>{"TERM=xterm-256color"},
+                                         std::vector<std::string>{}));
 
 TEST(PtyOutputTest, DumbTerminalGetsNoSequenceAtAll) {
   const Recording run = RecordRun(80, 25, {"TERM=dumb", "LC_ALL=C.UTF-8"});
