@@ -102,6 +102,24 @@ TEST(ComputeProbe, WritesTheReportToAFile) {
   EXPECT_EQ(report->number, 208u);
 }
 
+// On a console the report starts at the cursor, here the top-left cell of a
+// console that nothing was written to.
+TEST(ComputeProbe, WritesTheReportOnTheConsole) {
+  WinePane pane({.columns = 80,
+                 .rows = 12,
+                 .wine_arguments = {kComputeProbe, "0", "4"},
+                 .error_to_console = true});
+  ASSERT_EQ(pane.WaitForExit(), 207);
+  std::string shown;
+  for (const std::string& row : pane.Rows()) shown += row + "\r\n";
+  // The pane holds the report's lines, then the blank rows below them.
+  const std::optional<ErrorReport> report =
+      ParseErrorReport(shown.substr(0, shown.find("\r\n\r\n") + 4));
+  ASSERT_TRUE(report.has_value()) << shown;
+  EXPECT_EQ(report->number, 207u);
+  ExpectCallChainIntoStartUp(kComputeProbe, *report);
+}
+
 struct IoError {
   const char* mode;
   unsigned number;

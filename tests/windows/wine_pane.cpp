@@ -129,7 +129,7 @@ WinePane::WinePane(const PaneRun& run) {
   }
   script += "LC_ALL=" + std::string(run.locale) + " LANG=" + run.locale + " " + Quoted(CALC_WINE);
   for (const std::string& argument : run.wine_arguments) script += " " + Quoted(argument);
-  script += " 2>stderr";
+  if (!run.error_to_console) script += " 2>stderr";
   if (run.redirect_output) script += " >stdout";
   script += "\necho $? >status.part && mv status.part status\nexec sleep 3600\n";
   std::ofstream(directory_ + "/pane.sh") << script;

@@ -34,6 +34,7 @@ struct PaneRun {
   std::vector<std::string> wine_arguments;  // the program and its arguments
   bool prefill = false;                     // the shell's earlier output fills the pane first
   bool redirect_output = false;             // standard output to a file
+  bool error_to_console = false;            // standard error left on the console, not a file
 };
 
 // A tmux server of its own with one pane that runs `wine` with the arguments
