@@ -15,7 +15,7 @@ void RestoreAndDie(int signal_number) {
   RestoreInputMode();
   // SA_RESETHAND has put the default action back and SA_NODEFER lets it act
   // at once.
-  std::raise(signal_number);
+  (void)std::raise(signal_number);
 }
 
 // Leaves a signal the parent ignores (nohup) ignored.

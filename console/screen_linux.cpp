@@ -97,6 +97,7 @@ class TerminalScreen final : public Screen {
   }
   void MoveFromElsewhere(Coord target);
   void EraseWholeRows();
+  void EraseCells(int row, int left, int right);
   void MoveOnDumbTerminal(Coord target);
   void AppendCursorPosition(Coord target);
 
@@ -190,10 +191,7 @@ void TerminalScreen::FillRow(int row, int left, int right, std::uint8_t) {
     return;
   }
   EraseWholeRows();
-  MoveTo({.column = left, .row = row});
-  out_.Append("\x1B[");  // ECH: erase characters from the cursor on
-  AppendNumber(out_, right - left + 1);
-  out_.Append("X");
+  EraseCells(row, left, right);
 }
 
 void TerminalScreen::EraseWholeRows() {
@@ -207,11 +205,18 @@ void TerminalScreen::EraseWholeRows() {
     terminal_column_ = 0;
   } else {
     for (int row = whole_rows_first_; row < whole_rows_first_ + whole_rows_count_; ++row) {
-      MoveTo({.column = 0, .row = row});
-      out_.Append("\x1B[2K");  // EL: erase the whole line
+      EraseCells(row, 0, columns_ - 1);
     }
   }
   whole_rows_count_ = 0;
+}
+
+// ECH: erases from the cursor on and leaves the cursor where it is.
+void TerminalScreen::EraseCells(int row, int left, int right) {
+  MoveTo({.column = left, .row = row});
+  out_.Append("\x1B[");
+  AppendNumber(out_, right - left + 1);
+  out_.Append("X");
 }
 
 void TerminalScreen::ScrollUp(const Window& window, std::uint8_t) {

@@ -2,7 +2,9 @@
 
 #include <langinfo.h>
 
+#include <bit>
 #include <clocale>
+#include <cstdint>
 #include <cstring>
 
 namespace console {
@@ -68,7 +70,7 @@ CodesetName LocaleCodeset(const char* lc_all, const char* lc_ctype, const char* 
   if (std::setlocale(LC_CTYPE, locale) != nullptr) {
     const char* codeset = nl_langinfo(CODESET);
     CopyName(name, codeset, std::strlen(codeset));
-    std::setlocale(LC_CTYPE, "C");
+    (void)std::setlocale(LC_CTYPE, "C");
   }
   return name;
 }
@@ -78,7 +80,7 @@ void CellEncoder::Open(const char* codeset) {
     kind_ = Kind::kUtf8;
   } else if (!IsAsciiName(codeset)) {
     iconv_t converter = iconv_open(codeset, kAnsiCodePage);
-    if (converter != reinterpret_cast<iconv_t>(-1)) {
+    if (std::bit_cast<std::intptr_t>(converter) != -1) {  // iconv's (iconv_t)-1 for failure
       converter_ = converter;
       kind_ = Kind::kConverted;
     }

@@ -27,9 +27,9 @@ void Body() {
   if (std::strcmp(mode, "fault") == 0) {
     quotient = 1.0 / zero;
   } else if (std::strcmp(mode, "sigterm") == 0) {
-    std::raise(SIGTERM);
+    (void)std::raise(SIGTERM);
   } else if (std::strcmp(mode, "sighup") == 0) {
-    std::raise(SIGHUP);
+    (void)std::raise(SIGHUP);
   }
 }
 

@@ -34,6 +34,7 @@ Recording RecordRun(int columns, int rows, std::vector<std::string> environment)
   }
   if (child == 0) {
     std::vector<char*> env;
+    env.reserve(environment.size() + 1);
     for (std::string& variable : environment) {
       env.push_back(variable.data());
     }
