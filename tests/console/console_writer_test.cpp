@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,9 @@ struct ReportCase {
   std::vector<std::string> rows;
   Coord cursor;
 };
+
+// Test listings show the case by its name.
+void PrintTo(const ReportCase& c, std::ostream* os) { *os << c.name; }
 
 class ReportRunTest : public testing::TestWithParam<ReportCase> {};
 
@@ -105,6 +109,9 @@ struct BytesCase {
   std::vector<std::string> rows;  // of a 10x3 window
   Coord cursor;
 };
+
+// Test listings show the case by its name.
+void PrintTo(const BytesCase& c, std::ostream* os) { *os << c.name; }
 
 class TransferBytesTest : public testing::TestWithParam<BytesCase> {};
 

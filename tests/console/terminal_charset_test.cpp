@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 namespace console {
@@ -14,6 +15,9 @@ struct CodesetCase {
   const char* lang;
   const char* codeset;
 };
+
+// Test listings show the case by its name.
+void PrintTo(const CodesetCase& c, std::ostream* os) { *os << c.name; }
 
 class LocaleCodesetTest : public testing::TestWithParam<CodesetCase> {};
 
@@ -57,6 +61,9 @@ struct CellCase {
   unsigned char byte;
   std::string shown;
 };
+
+// Test listings show the case by its name.
+void PrintTo(const CellCase& c, std::ostream* os) { *os << c.name; }
 
 class CellEncoderTest : public testing::TestWithParam<CellCase> {};
 

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -132,6 +133,9 @@ struct LocaleCase {
   std::vector<std::string> locale;
   std::string label;
 };
+
+// Test listings show the case by its name.
+void PrintTo(const LocaleCase& c, std::ostream* os) { *os << c.name; }
 
 class PtyLocaleTest : public testing::TestWithParam<LocaleCase> {};
 

@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -127,6 +128,9 @@ struct WindowCase {
   int cursor_row;                     // the cursor stands at column 1
 };
 
+// Test listings show the case by its name.
+void PrintTo(const WindowCase& c, std::ostream* os) { *os << c.name; }
+
 class WindowSizeTest : public TerminalTest, public testing::WithParamInterface<WindowCase> {};
 
 // Earlier output fills the pane first: the run must clear every cell of it.
@@ -239,6 +243,9 @@ struct RedirectCase {
   const char* command;  // leaves the program's status in $?
 };
 
+// Test listings show the case by its name.
+void PrintTo(const RedirectCase& c, std::ostream* os) { *os << c.name; }
+
 class RedirectedOutputTest : public TerminalTest,
                              public testing::WithParamInterface<RedirectCase> {};
 
@@ -288,6 +295,9 @@ struct ExitCase {
   const char* mode;
   int status;  // as bash reports it: 128 + the signal for a signal's end
 };
+
+// Test listings show the case by its name.
+void PrintTo(const ExitCase& c, std::ostream* os) { *os << c.name; }
 
 class ExitPathTest : public TerminalTest, public testing::WithParamInterface<ExitCase> {};
 
