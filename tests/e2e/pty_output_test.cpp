@@ -108,6 +108,13 @@ INSTANTIATE_TEST_SUITE_P(Terms, CapableTerminalTest,
                          testing::Values(std::vector<std::string>{"TERM=xterm-256color"},
                                          std::vector<std::string>{}));
 
+// A terminal that reports no size counts as 80x24: neither line wraps.
+TEST(PtyOutputTest, ZeroSizeCountsAsEightyColumns) {
+  const Recording run = RecordRun(0, 0, {"TERM=xterm", "LC_ALL=C.UTF-8"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(run.bytes.find(kLine1 + "\r\r\n" + kLine2 + "\r\r\n"), std::string::npos) << run.bytes;
+}
+
 TEST(PtyOutputTest, DumbTerminalGetsNoSequenceAtAll) {
   const Recording run = RecordRun(80, 25, {"TERM=dumb", "LC_ALL=C.UTF-8"});
   EXPECT_EQ(run.status, 0);
