@@ -26,14 +26,14 @@ class CellEncoder {
   // Longest text one cell may need on the terminal.
   static constexpr std::size_t kMaxCellBytes = 8;
 
-  // Prepares for a terminal whose character set is `codeset` ("" for ASCII);
-  // until then, and for a set iconv does not know, the terminal counts as ASCII.
-  void Open(const char* codeset);
-
   constexpr CellEncoder() = default;
   ~CellEncoder();
   CellEncoder(const CellEncoder&) = delete;
   CellEncoder& operator=(const CellEncoder&) = delete;
+
+  // Prepares for a terminal whose character set is `codeset` ("" for ASCII);
+  // until then, and for a set iconv does not know, the terminal counts as ASCII.
+  void Open(const char* codeset);
 
   // The terminal's text of a cell holding `byte`: printable ASCII as is, a
   // code-page character converted ("?" where the terminal's set lacks it or
