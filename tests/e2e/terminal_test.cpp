@@ -292,6 +292,7 @@ TEST_F(TerminalTest, BackgroundRunFinishes) {
 
 struct ExitCase {
   const char* name;
+  const char* before;  // bash, before the probe starts
   const char* mode;
   int status;  // as bash reports it: 128 + the signal for a signal's end
 };
@@ -304,18 +305,20 @@ class ExitPathTest : public TerminalTest, public testing::WithParamInterface<Exi
 // The probe starts the console, checks that ISIG is off, then ends the way
 // the case names: the terminal's modes must be back on every path.
 TEST_P(ExitPathTest, RestoresTheTerminalsModes) {
-  const PaneResult pane =
-      RunInPane(80, 25, "true", std::string("\"$PROBE\" ") + GetParam().mode + " 2> err");
+  const PaneResult pane = RunInPane(80, 25, GetParam().before,
+                                    std::string("\"$PROBE\" ") + GetParam().mode + " 2> err");
   EXPECT_EQ(pane.status, GetParam().status);
   EXPECT_EQ(pane.modes_after, pane.modes_before);
   EXPECT_NE(pane.modes_before, "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, ExitPathTest,
-                         testing::Values(ExitCase{"NormalEnd", "normal", 0},
-                                         ExitCase{"RunTimeError", "fault", 208},
-                                         ExitCase{"Sigterm", "sigterm", 128 + 15},
-                                         ExitCase{"Sighup", "sighup", 128 + 1}),
+                         testing::Values(ExitCase{"NormalEnd", "true", "normal", 0},
+                                         ExitCase{"RunTimeError", "true", "fault", 208},
+                                         ExitCase{"Sigterm", "true", "sigterm", 128 + 15},
+                                         ExitCase{"Sighup", "true", "sighup", 128 + 1},
+                                         // Under nohup SIGHUP stays ignored: the run goes on.
+                                         ExitCase{"IgnoredSighup", "trap '' HUP", "sighup", 0}),
                          [](const testing::TestParamInfo<ExitCase>& test) {
                            return std::string(test.param.name);
                          });
