@@ -4,6 +4,8 @@
 // write(2). The terminal's real cursor is tracked so that only the moves that
 // are needed are sent: a terminal defers the wrap after its last column, and
 // the tty turns LF into CR LF, so the two cursors can differ.
+// A standard output that is no terminal gets nothing at all, and a terminal
+// that cannot place its cursor (TERM=dumb) only text, CR, LF and BS.
 
 #include <sys/ioctl.h>
 #include <unistd.h>

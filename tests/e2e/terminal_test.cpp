@@ -55,7 +55,8 @@ class TerminalTest : public testing::Test {
 
   static std::string SocketName() { return "calc-e2e-" + std::to_string(getpid()); }
 
-  // Runs `command` (bash; $CALC names the program) in a fresh pane after
+  // Runs `command` (bash; $CALC names calc-report, $PROBE the exit probe) in
+  // a fresh pane after
   // `before`, with the terminal's modes read around it, and reads the pane
   // back once the command has ended. `after` runs once the pane has been read,
   // while the pane stays.
