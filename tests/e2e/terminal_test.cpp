@@ -55,11 +55,10 @@ class TerminalTest : public testing::Test {
 
   static std::string SocketName() { return "calc-e2e-" + std::to_string(getpid()); }
 
-  // Runs `command` (bash; $CALC names calc-report, $PROBE the exit probe) in
-  // a fresh pane after
-  // `before`, with the terminal's modes read around it, and reads the pane
-  // back once the command has ended. `after` runs once the pane has been read,
-  // while the pane stays.
+  // Runs `command` (bash; $CALC names calc-report, $PROBE the exit probe) in a
+  // fresh pane after `before`, with the terminal's modes read around it, and
+  // reads the pane back once the command has ended. `after` runs once the pane
+  // has been read, while the pane stays.
   PaneResult RunInPane(int columns, int rows, const std::string& before, const std::string& command,
                        const std::string& after = "") {
     session_ = "run";
