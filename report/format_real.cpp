@@ -26,14 +26,29 @@ char DigitAt(const Figure& figure, int index) {
 // the last being 8 or 9 and all between them 9. The last digit is not looked at.
 bool DroppedDigitsGoUp(const Figure& figure, int index) {
   const char dropped = DigitAt(figure, index);
-  if (dropped >= '5') return true;
-  if (dropped != '4') return false;
+  if (dropped != '4') return dropped > '4';
   const int second_to_last = figure.length - 2;
   if (figure.length - 1 - index < 3 || DigitAt(figure, second_to_last) < '8') return false;
   for (int i = index + 1; i < second_to_last; ++i) {
     if (DigitAt(figure, i) != '9') return false;
   }
   return true;
+}
+
+// One unit more in the last digit: a 9 becomes 0 and carries to the left, the
+// zeros a carry leaves at the end are dropped, and a carry out of the first
+// digit (or a unit for an empty figure) gives "1" one place higher.
+void AddUnitToLastDigit(Figure& figure) {
+  int last = figure.length - 1;
+  while (last >= 0 && figure.digits[static_cast<std::size_t>(last)] == '9') --last;
+  if (last < 0) {
+    figure.digits[0] = '1';
+    figure.length = 1;
+    ++figure.exponent;
+    return;
+  }
+  ++figure.digits[static_cast<std::size_t>(last)];
+  figure.length = last + 1;
 }
 
 // Keeps the first `kept` digits of the figure, half up on what is dropped.
@@ -45,7 +60,14 @@ void CutAfter(Figure& figure, int kept) {
   if (kept >= figure.length) return;
   const bool up = DroppedDigitsGoUp(figure, kept);
   figure.length = kept;
-  if (up) detail::AddUnitToLastDigit(figure);
+  // Mostly the last kept digit is below 9 and just takes the unit, if any:
+  // no branch on the rounding itself, which is as good as random.
+  char& last = figure.digits[static_cast<std::size_t>(std::max(kept - 1, 0))];
+  if (kept > 0 && last != '9') {
+    last = static_cast<char>(last + (up ? 1 : 0));
+  } else if (up) {
+    AddUnitToLastDigit(figure);
+  }
 }
 
 // The text is assembled in fixed-size blocks, which may write past the end

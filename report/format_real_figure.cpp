@@ -1,6 +1,5 @@
 #include "report/format_real_figure.h"
 
-#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstddef>
@@ -19,7 +18,9 @@
 // at once unless the fraction of the product lies within 2^-63 of 1; an exact
 // integer test on m's factors of 2 and 5 settles "x is an integer", and only
 // a product just below an integer that x is not needs the exact big-number
-// comparison.
+// comparison. (The closest binary64 values to a scaled integer that a
+// continued-fraction search turns up, some 10^-20 away, do not reach it; it
+// is there so that exactness does not rest on that search.)
 
 namespace report::detail {
 namespace {
@@ -321,19 +322,6 @@ Figure FigureOf(double value) {
   // An added unit leaves zeros only where it carried: those are dropped.
   figure.length = kFigureDigits - (up ? trailing_zeros : 0);
   return figure;
-}
-
-void AddUnitToLastDigit(Figure& figure) {
-  int last = figure.length - 1;
-  while (last >= 0 && figure.digits[static_cast<std::size_t>(last)] == '9') --last;
-  if (last < 0) {
-    figure.digits[0] = '1';
-    figure.length = 1;
-    ++figure.exponent;
-    return;
-  }
-  ++figure.digits[static_cast<std::size_t>(last)];
-  figure.length = last + 1;
 }
 
 int CompareScaled(uint64_t significand, int binary_exponent, int decimal_exponent, uint64_t n) {

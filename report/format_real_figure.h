@@ -24,12 +24,6 @@ struct Figure {
 // even on the 18th (anything non-zero after it breaks the tie).
 Figure FigureOf(double value);
 
-// Adds one unit to the figure's last digit. A 9 becomes 0 and carries to the
-// left; the zeros the carry leaves at the end are dropped, and a carry out of
-// the first digit (or a unit added to an empty figure) gives "1" with the
-// exponent one higher.
-void AddUnitToLastDigit(Figure& figure);
-
 // -1, 0 or +1 as significand * 2^binary_exponent / 10^decimal_exponent is
 // below, equal to or above n; exact. For a binary64's significand and
 // exponent with a decimal exponent that brings the quotient below 2^64.

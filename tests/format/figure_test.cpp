@@ -98,6 +98,23 @@ TEST(Figure, ExtremeMagnitudes) {
   });
 }
 
+// The binary64 values that come closest to an integer once scaled to 18 or 19
+// digits (within 10^-19): 17 or more zeros follow their 19th digit, so that a
+// product of limited precision alone cannot tell on which side they lie.
+TEST(Figure, ValuesNextToAScaledInteger) {
+  ExpectFigures({
+      // 1360520207561212395 00000000000000000009967...
+      {std::bit_cast<double>(0x6CCF92BACB3CB40Cull), "13605202075612124", 217},
+      // 2721040415122424790 00000000000000000019934...
+      {std::bit_cast<double>(0x6CDF92BACB3CB40Cull), "27210404151224248", 217},
+      {std::bit_cast<double>(0x6CEF92BACB3CB40Cull), "54420808302448496", 217},
+      {std::bit_cast<double>(0x6CF7AE0C186D8709ull), "81631212453672744", 217},
+      {std::bit_cast<double>(0x6CFF92BACB3CB40Cull), "10884161660489699", 218},
+      // 7926449278523781590 00000000000000000213...
+      {std::bit_cast<double>(0x53D7BFF336D8FF06ull), "79264492785237816", 96},
+  });
+}
+
 // Both ends of every binade, subnormal ones included: the decimal scale is
 // chosen from the binary exponent alone and must suit the whole binade.
 TEST(Figure, EveryBinadeAtBothEndsMatchesTheReference) {
