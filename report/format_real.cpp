@@ -159,9 +159,10 @@ std::string FormatReal(double value, int d, int w) {
 
   char text[kMaxText + kSlack];
   char* end;
-  // Cut at the last decimal. Only an exponent of at least 255 - 217 makes the
-  // fixed text too long, and then the cut keeps every digit: the exponent
-  // form below still starts from the whole figure.
+  // Cut at the last decimal. The fixed text passes 255 characters only from
+  // an exponent of 38 up (a sign, the point and 216 decimals leave 38 places),
+  // where this cut keeps all 17 digits: the exponent form below still starts
+  // from the whole figure.
   CutAfter(figure, figure.exponent + decimals);
   const int fixed_length = (negative ? 1 : 0) + IntegerPartLength(figure) +
                            (decimals > 0 ? decimals + 1 : 0);

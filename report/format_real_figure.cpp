@@ -122,8 +122,8 @@ class BigNumber {
 // ---------------------------------------------------------------------------
 // The powers of ten.
 
-// floor(t * log10(2)) for the binary exponents of binary64 (78913 / 2^18 is
-// log10(2) to within 3e-6, close enough over this range).
+// floor(t * log10(2)), exact for the binary exponents of binary64 (78913 / 2^18
+// is log10(2) to within 3e-6).
 constexpr int FloorLog10OfPowerOfTwo(int t) { return (t * 78913) >> 18; }
 
 constexpr int kSmallestBinaryLog = -1074;  // the smallest subnormal
