@@ -7,39 +7,35 @@
 namespace report {
 namespace {
 
-// "Дано" in Windows-1251, then " : x = ".
-constexpr std::string_view kFirstLabel = "\xC4\xE0\xED\xEE : x = ";
-constexpr std::string_view kSecondLabel = " , y = ";
-constexpr std::string_view kThirdLabel = " , Q = ";
-constexpr std::string_view kFourthLabel = " , Z = ";
-constexpr std::string_view kFifthLabel = " , U = ";
+// A label and the number written behind it.
+struct Field {
+  std::string_view label;
+  double ReportValues::*value;
+  int decimals;
+};
 
 constexpr int kInputDecimals = 1;
 constexpr int kResultDecimals = 3;
 
+// In the order they stand in the line: Q before Z.
+constexpr Field kFields[] = {
+    // "Дано" in Windows-1251, then " : x = ".
+    {"\xC4\xE0\xED\xEE : x = ", &ReportValues::x, kInputDecimals},
+    {" , y = ", &ReportValues::y, kInputDecimals},
+    {" , Q = ", &ReportValues::Q, kResultDecimals},
+    {" , Z = ", &ReportValues::Z, kResultDecimals},
+    {" , U = ", &ReportValues::U, kResultDecimals},
+};
+
 }  // namespace
 
 void WriteReportLine(OutputStream& out, const ReportValues& values) {
-  out.WriteText(kFirstLabel, 0);
-  IoCheck();
-  out.WriteNumber(values.x, kInputDecimals, 0);
-  IoCheck();
-  out.WriteText(kSecondLabel, 0);
-  IoCheck();
-  out.WriteNumber(values.y, kInputDecimals, 0);
-  IoCheck();
-  out.WriteText(kThirdLabel, 0);
-  IoCheck();
-  out.WriteNumber(values.Q, kResultDecimals, 0);
-  IoCheck();
-  out.WriteText(kFourthLabel, 0);
-  IoCheck();
-  out.WriteNumber(values.Z, kResultDecimals, 0);
-  IoCheck();
-  out.WriteText(kFifthLabel, 0);
-  IoCheck();
-  out.WriteNumber(values.U, kResultDecimals, 0);
-  IoCheck();
+  for (const Field& field : kFields) {
+    out.WriteText(field.label, 0);
+    IoCheck();
+    out.WriteNumber(values.*field.value, field.decimals, 0);
+    IoCheck();
+  }
   out.EndLine();
   IoCheck();
 }
