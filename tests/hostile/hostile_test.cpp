@@ -1,0 +1,266 @@
+// calc-report where its surroundings work against it: standard streams closed
+// or failing, a terminal that hangs up, signals and signal keys in the middle
+// of a run, tiny windows, terminals that are dumb or unnamed, and character
+// sets other than UTF-8. Each run is bounded in time, must leave the
+// terminal's modes as they were, and ends with the program's status or by the
+// signal it was sent.
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "terminal_session.h"
+
+namespace hostile {
+namespace {
+
+const std::string kRest1 = " : x = 1.5 , y = 2.2 , Q = 1.267 , Z = 2.033 , U = 3.700";
+const std::string kRest2 = " : x = 2.6 , y = 0.2 , Q = 0.830 , Z = 0.573 , U = 2.800";
+
+// The label's bytes C4 E0 ED EE in the ANSI code page, as each terminal set
+// has them; "????" where the set lacks the letters.
+#if CALC_ANSI_CODE_PAGE == 1251
+const std::string kLabelUtf8 = "Дано";
+const std::string kLabelKoi8r = "\xE4\xC1\xCE\xCF";
+const std::string kLabelCp1251 = "\xC4\xE0\xED\xEE";
+const std::string kLabelIso8859_5 = "\xB4\xD0\xDD\xDE";
+const std::string kLabelLatin1 = "????";
+#elif CALC_ANSI_CODE_PAGE == 1252
+const std::string kLabelUtf8 = "Äàíî";
+const std::string kLabelKoi8r = "????";
+const std::string kLabelCp1251 = "????";
+const std::string kLabelIso8859_5 = "????";
+const std::string kLabelLatin1 = "\xC4\xE0\xED\xEE";
+#else
+#error "the expected labels are written for code pages 1251 and 1252"
+#endif
+
+struct RunResult {
+  Outcome outcome;
+  std::string modes_before;
+  std::string modes_after;
+};
+
+// A whole run, with no stop on the way.
+RunResult RunToEnd(const SessionOptions& options) {
+  TerminalSession session(options);
+  RunResult run;
+  run.modes_before = session.Modes();
+  EXPECT_TRUE(session.Start(CALC_REPORT_PATH));
+  run.outcome = session.Finish();
+  run.modes_after = session.Modes();
+  return run;
+}
+
+void ExpectNormalEnd(const RunResult& run) {
+  EXPECT_FALSE(run.outcome.hung);
+  EXPECT_TRUE(run.outcome.exited) << "ended by signal " << run.outcome.signal;
+  EXPECT_EQ(run.outcome.exit_status, 0);
+  EXPECT_EQ(run.modes_after, run.modes_before);
+}
+
+// --- standard output and standard error ------------------------------------
+
+struct StreamCase {
+  const char* name;
+  Stream output;
+  Stream error;
+  bool shows_lines;  // standard output is the terminal
+};
+
+void PrintTo(const StreamCase& c, std::ostream* os) { *os << c.name; }
+
+class StandardStreamsTest : public testing::TestWithParam<StreamCase> {};
+
+TEST_P(StandardStreamsTest, EndsWithStatusZeroAndTheTerminalAsItWas) {
+  const StreamCase& c = GetParam();
+  const RunResult run = RunToEnd(
+      {.environment = {"TERM=xterm", "LC_ALL=C.UTF-8"}, .output = c.output, .error = c.error});
+  ExpectNormalEnd(run);
+  if (c.shows_lines) {
+    EXPECT_NE(run.outcome.received.find(kLabelUtf8 + kRest1), std::string::npos);
+    EXPECT_NE(run.outcome.received.find(kLabelUtf8 + kRest2), std::string::npos);
+  } else {
+    EXPECT_EQ(run.outcome.received, "");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Streams, StandardStreamsTest,
+    testing::Values(StreamCase{"OutputAndErrorClosed", Stream::kClosed, Stream::kClosed, false},
+                    StreamCase{"OutputClosed", Stream::kClosed, Stream::kTerminal, false},
+                    StreamCase{"OutputFull", Stream::kFull, Stream::kTerminal, false},
+                    StreamCase{"ErrorFull", Stream::kTerminal, Stream::kFull, true},
+                    StreamCase{"ErrorClosed", Stream::kTerminal, Stream::kClosed, true}),
+    [](const testing::TestParamInfo<StreamCase>& test) { return std::string(test.param.name); });
+
+// --- the terminal's kind and character set ---------------------------------
+
+struct EnvironmentCase {
+  const char* name;
+  std::vector<std::string> environment;
+  std::string label;  // how the first line's label reaches the terminal
+};
+
+void PrintTo(const EnvironmentCase& c, std::ostream* os) { *os << c.name; }
+
+class EnvironmentTest : public testing::TestWithParam<EnvironmentCase> {};
+
+TEST_P(EnvironmentTest, ShowsTheLineInTheTerminalsSetAndLeavesItsModes) {
+  const RunResult run = RunToEnd({.environment = GetParam().environment});
+  ExpectNormalEnd(run);
+  EXPECT_NE(run.outcome.received.find(GetParam().label + kRest1), std::string::npos)
+      << run.outcome.received;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Environments, EnvironmentTest,
+    testing::Values(
+        EnvironmentCase{"TermUnset", {"LC_ALL=C.UTF-8"}, kLabelUtf8},
+        EnvironmentCase{"TermDumb", {"TERM=dumb", "LC_ALL=C.UTF-8"}, kLabelUtf8},
+        EnvironmentCase{"NothingSet", {}, "????"},
+        EnvironmentCase{"LangUnsetTermSet", {"TERM=xterm"}, "????"},
+        EnvironmentCase{"Koi8r", {"TERM=xterm", "LANG=ru_RU.KOI8-R"}, kLabelKoi8r},
+        EnvironmentCase{"Cp1251", {"TERM=xterm", "LANG=ru_RU.CP1251"}, kLabelCp1251},
+        EnvironmentCase{"Iso8859_5", {"TERM=xterm", "LC_CTYPE=ru_RU.ISO-8859-5"}, kLabelIso8859_5},
+        EnvironmentCase{"Latin1", {"TERM=xterm", "LANG=de_DE.ISO-8859-1"}, kLabelLatin1},
+        EnvironmentCase{"UnknownSet", {"TERM=xterm", "LANG=xx_XX.NO-SUCH-SET"}, "????"}),
+    [](const testing::TestParamInfo<EnvironmentCase>& test) {
+      return std::string(test.param.name);
+    });
+
+// --- a one-cell window ------------------------------------------------------
+
+// Every cursor placement the terminal receives, as "row;column".
+std::vector<std::string> CursorPlacements(const std::string& bytes) {
+  std::vector<std::string> placements;
+  for (std::size_t at = bytes.find("\x1B["); at != std::string::npos;
+       at = bytes.find("\x1B[", at + 1)) {
+    const std::size_t end = bytes.find_first_not_of("0123456789;", at + 2);
+    if (end != std::string::npos && (bytes[end] == 'H' || bytes[end] == 'f')) {
+      placements.push_back(bytes.substr(at + 2, end - at - 2));
+    }
+  }
+  return placements;
+}
+
+// The text without its control sequences and control bytes.
+std::string WithoutControls(const std::string& bytes) {
+  std::string text;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes.compare(i, 2, "\x1B[") == 0) {
+      i = bytes.find_first_not_of("0123456789;", i + 2);
+      if (i == std::string::npos) break;
+    } else if (static_cast<unsigned char>(bytes[i]) >= 0x20) {
+      text += bytes[i];
+    }
+  }
+  return text;
+}
+
+TEST(OneCellWindowTest, EndsWithStatusZeroPlacingTheCursorOnlyInTheCell) {
+  const RunResult run =
+      RunToEnd({.columns = 1, .rows = 1, .environment = {"TERM=xterm", "LC_ALL=C.UTF-8"}});
+  ExpectNormalEnd(run);
+  for (const std::string& placement : CursorPlacements(run.outcome.received)) {
+    EXPECT_TRUE(placement.empty() || placement == "1" || placement == "1;1")
+        << "cursor placed at " << placement;
+  }
+  // Both lines pass through the cell, one character at a time.
+  const std::string shown = WithoutControls(run.outcome.received);
+  const std::size_t first = shown.find(kLabelUtf8 + kRest1);
+  EXPECT_NE(first, std::string::npos) << shown;
+  EXPECT_NE(shown.find(kLabelUtf8 + kRest2, first), std::string::npos) << shown;
+}
+
+// --- signals and signal keys in the middle of a run ---------------------------
+
+struct InterruptionCase {
+  const char* name;
+  int signal;        // sent to the program, or 0
+  std::string keys;  // typed on the terminal, or ""
+  int ended_by;      // the signal that ends the run, 0 for a normal end
+};
+
+void PrintTo(const InterruptionCase& c, std::ostream* os) { *os << c.name; }
+
+class InterruptionTest : public testing::TestWithParam<InterruptionCase> {};
+
+// The program is held just before its first write to the terminal: started
+// up, with the terminal's signal keys off.
+TEST_P(InterruptionTest, EndsAsTheSignalSaysAndRestoresTheTerminalsModes) {
+  const InterruptionCase& c = GetParam();
+  TerminalSession session({.environment = {"TERM=xterm", "LC_ALL=C.UTF-8"}});
+  const std::string modes_before = session.Modes();
+  ASSERT_TRUE(session.Start(CALC_REPORT_PATH));
+  ASSERT_TRUE(session.RunToFirstOutput());
+  EXPECT_FALSE(session.SignalKeysOn()) << "a running program leaves Ctrl+C to the input";
+  if (c.signal != 0) session.Signal(c.signal);
+  if (!c.keys.empty()) session.TypeLine(c.keys);
+  const Outcome outcome = session.Finish();
+  EXPECT_FALSE(outcome.hung);
+  if (c.ended_by == 0) {
+    EXPECT_TRUE(outcome.exited) << "ended by signal " << outcome.signal;
+    EXPECT_EQ(outcome.exit_status, 0);
+  } else {
+    EXPECT_FALSE(outcome.exited) << "exited with status " << outcome.exit_status;
+    EXPECT_EQ(outcome.signal, c.ended_by);
+  }
+  EXPECT_EQ(session.Modes(), modes_before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Interruptions, InterruptionTest,
+                         testing::Values(InterruptionCase{"Sigterm", SIGTERM, "", SIGTERM},
+                                         InterruptionCase{"Sighup", SIGHUP, "", SIGHUP},
+                                         InterruptionCase{"CtrlC", 0, "\x03", 0},
+                                         InterruptionCase{"CtrlBackslash", 0, "\x1C", 0}),
+                         [](const testing::TestParamInfo<InterruptionCase>& test) {
+                           return std::string(test.param.name);
+                         });
+
+// --- the terminal hung up ------------------------------------------------------
+
+struct HangUpCase {
+  const char* name;
+  bool while_running;  // at the first write; otherwise before the program starts
+  bool hangup_ignored;
+  int ended_by;  // the signal that ends the run, 0 for a normal end
+};
+
+void PrintTo(const HangUpCase& c, std::ostream* os) { *os << c.name; }
+
+class HangUpTest : public testing::TestWithParam<HangUpCase> {};
+
+TEST_P(HangUpTest, EndsWithoutHanging) {
+  const HangUpCase& c = GetParam();
+  TerminalSession session(
+      {.environment = {"TERM=xterm", "LC_ALL=C.UTF-8"}, .hangup_ignored = c.hangup_ignored});
+  ASSERT_TRUE(session.Start(CALC_REPORT_PATH));
+  if (c.while_running) {
+    ASSERT_TRUE(session.RunToFirstOutput());
+  }
+  session.HangUp();
+  const Outcome outcome = session.Finish();
+  EXPECT_FALSE(outcome.hung);
+  if (c.ended_by == 0) {
+    EXPECT_TRUE(outcome.exited) << "ended by signal " << outcome.signal;
+    EXPECT_EQ(outcome.exit_status, 0);
+  } else {
+    EXPECT_FALSE(outcome.exited) << "exited with status " << outcome.exit_status;
+    EXPECT_EQ(outcome.signal, c.ended_by);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(HangUps, HangUpTest,
+                         testing::Values(HangUpCase{"WhileRunning", true, false, SIGHUP},
+                                         HangUpCase{"WhileRunningUnderNohup", true, true, 0},
+                                         HangUpCase{"BeforeTheStartUnderNohup", false, true, 0}),
+                         [](const testing::TestParamInfo<HangUpCase>& test) {
+                           return std::string(test.param.name);
+                         });
+
+}  // namespace
+}  // namespace hostile

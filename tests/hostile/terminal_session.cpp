@@ -1,0 +1,240 @@
+#include "terminal_session.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <sys/ptrace.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdint>
+#include <cstdio>
+#include <thread>
+
+namespace hostile {
+namespace {
+
+using std::chrono::steady_clock;
+
+// Generous: the suites may share the machine with a loaded build.
+constexpr std::chrono::seconds kDeadline{30};
+
+// ptrace takes its numbers (options, signals, sizes) in pointer arguments.
+void* AsPointer(std::uintptr_t value) {
+  return reinterpret_cast<void*>(value);  // NOLINT(performance-no-int-to-ptr)
+}
+
+// In the child, between fork and exec: fd `target` becomes what `stream` names.
+void Connect(int target, Stream stream, int terminal, int full) {
+  switch (stream) {
+    case Stream::kTerminal:
+      dup2(terminal, target);
+      break;
+    case Stream::kClosed:
+      close(target);
+      break;
+    case Stream::kFull:
+      dup2(full, target);
+      break;
+  }
+}
+
+}  // namespace
+
+std::string ModesText(const struct termios& modes) {
+  std::string text;
+  char part[16];
+  for (const tcflag_t flags : {modes.c_iflag, modes.c_oflag, modes.c_cflag, modes.c_lflag}) {
+    (void)std::snprintf(part, sizeof part, "%x:", flags);
+    text += part;
+  }
+  for (const cc_t character : modes.c_cc) {
+    (void)std::snprintf(part, sizeof part, "%x:", character);
+    text += part;
+  }
+  (void)std::snprintf(part, sizeof part, "%x:%x", cfgetispeed(&modes), cfgetospeed(&modes));
+  return text + part;
+}
+
+TerminalSession::TerminalSession(const SessionOptions& options) : options_(options) {
+  struct winsize size {};
+  size.ws_col = static_cast<unsigned short>(options.columns);
+  size.ws_row = static_cast<unsigned short>(options.rows);
+  if (openpty(&master_, &slave_, nullptr, nullptr, &size) == 0) {
+    fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+    fcntl(master_, F_SETFD, FD_CLOEXEC);
+    fcntl(slave_, F_SETFD, FD_CLOEXEC);
+  }
+}
+
+TerminalSession::~TerminalSession() {
+  if (child_ > 0 && !ended_) {
+    kill(child_, SIGKILL);
+    waitpid(child_, nullptr, __WALL);
+  }
+  if (master_ >= 0) close(master_);
+  if (slave_ >= 0) close(slave_);
+}
+
+bool TerminalSession::Start(const std::string& program) {
+  if (slave_ < 0) return false;
+  std::vector<std::string> environment = options_.environment;
+  std::vector<char*> envp;
+  envp.reserve(environment.size() + 1);
+  for (std::string& variable : environment) envp.push_back(variable.data());
+  envp.push_back(nullptr);
+  std::string path = program;
+  char* argv[] = {path.data(), nullptr};
+  const int full = open("/dev/full", O_WRONLY | O_CLOEXEC);
+
+  child_ = fork();
+  if (child_ < 0) return false;
+  if (child_ == 0) {
+    // A session of its own on the terminal, signals as a fresh login has them.
+    setsid();
+    ioctl(slave_, TIOCSCTTY, 0);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    for (const int signal_number : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGTTOU, SIGTTIN, SIGPIPE}) {
+      (void)std::signal(signal_number, SIG_DFL);
+    }
+    if (options_.hangup_ignored) (void)std::signal(SIGHUP, SIG_IGN);
+    dup2(slave_, STDIN_FILENO);
+    Connect(STDOUT_FILENO, options_.output, slave_, full);
+    Connect(STDERR_FILENO, options_.error, slave_, full);
+    ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
+    execve(path.c_str(), argv, envp.data());
+    _exit(127);
+  }
+  close(full);
+  deadline_ = steady_clock::now() + kDeadline;
+  int status = 0;
+  if (!WaitForStop(status) || !WIFSTOPPED(status) || WSTOPSIG(status) != SIGTRAP) return false;
+  traced_ = true;
+  ptrace(PTRACE_SETOPTIONS, child_, nullptr, AsPointer(PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL));
+  return true;
+}
+
+bool TerminalSession::RunToFirstOutput() {
+  if (!traced_) return false;
+  int pending_signal = 0;
+  for (;;) {
+    ptrace(PTRACE_SYSCALL, child_, nullptr, AsPointer(static_cast<std::uintptr_t>(pending_signal)));
+    int status = 0;
+    if (!WaitForStop(status)) return false;
+    if (!WIFSTOPPED(status)) {
+      ended_status_ = status;
+      ended_ = true;
+      traced_ = false;
+      return false;
+    }
+    pending_signal = 0;
+    if (WSTOPSIG(status) != (SIGTRAP | 0x80)) {
+      pending_signal = WSTOPSIG(status);  // a signal on its way: pass it on
+      continue;
+    }
+    struct __ptrace_syscall_info call {};
+    ptrace(PTRACE_GET_SYSCALL_INFO, child_, AsPointer(sizeof call), &call);
+    if (call.op == PTRACE_SYSCALL_INFO_ENTRY && call.entry.nr == SYS_write &&
+        call.entry.args[0] == STDOUT_FILENO) {
+      return true;
+    }
+  }
+}
+
+std::string TerminalSession::Modes() const {
+  struct termios modes {};
+  if (slave_ < 0 || master_ < 0 || tcgetattr(slave_, &modes) != 0) return "";
+  return ModesText(modes);
+}
+
+void TerminalSession::HangUp() {
+  if (master_ >= 0) close(master_);
+  master_ = -1;
+}
+
+void TerminalSession::Signal(int signal_number) {
+  if (child_ > 0 && !ended_) kill(child_, signal_number);
+}
+
+bool TerminalSession::SignalKeysOn() const {
+  struct termios modes {};
+  return tcgetattr(slave_, &modes) == 0 && (modes.c_lflag & ISIG) != 0;
+}
+
+// The terminal takes typed bytes in later, on a kernel thread. The line end
+// shows in its input queue only once every byte before it has been taken in
+// and any signal key among them acted on.
+void TerminalSession::TypeLine(const std::string& keys) {
+  if (master_ < 0) return;
+  const std::string line = keys + "\n";
+  (void)write(master_, line.data(), line.size());
+  int queued = 0;
+  while (steady_clock::now() < deadline_ && (ioctl(slave_, TIOCINQ, &queued) != 0 || queued == 0)) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
+Outcome TerminalSession::Finish() {
+  Outcome outcome;
+  int status = ended_status_;
+  if (!ended_) {
+    if (traced_) ptrace(PTRACE_DETACH, child_, nullptr, nullptr);
+    traced_ = false;
+    if (!WaitForStop(status)) {
+      kill(child_, SIGKILL);
+      waitpid(child_, nullptr, __WALL);
+      ended_ = true;
+      outcome.hung = true;
+      outcome.received = received_;
+      return outcome;
+    }
+  }
+  ended_ = true;
+  Drain();
+  outcome.exited = WIFEXITED(status);
+  outcome.exit_status = outcome.exited ? WEXITSTATUS(status) : -1;
+  outcome.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+  outcome.received = received_;
+  return outcome;
+}
+
+// Waits for the child's next change of state while reading what it sends, so
+// that a full terminal never holds it up.
+bool TerminalSession::WaitForStop(int& status) {
+  while (steady_clock::now() < deadline_) {
+    const pid_t changed = waitpid(child_, &status, WNOHANG | __WALL);
+    if (changed == child_) return true;
+    if (changed < 0 && errno != EINTR) return false;
+    Drain();
+    if (master_ >= 0) {
+      struct pollfd readable = {.fd = master_, .events = POLLIN, .revents = 0};
+      (void)poll(&readable, 1, 1);
+    } else {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
+  return false;
+}
+
+void TerminalSession::Drain() {
+  if (master_ < 0) return;
+  char buffer[4096];
+  for (;;) {
+    const ssize_t got = read(master_, buffer, sizeof buffer);
+    if (got > 0) {
+      received_.append(buffer, static_cast<std::size_t>(got));
+    } else if (got < 0 && errno == EINTR) {
+      continue;
+    } else {
+      return;  // EAGAIN: nothing more now
+    }
+  }
+}
+
+}  // namespace hostile

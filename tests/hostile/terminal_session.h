@@ -1,0 +1,83 @@
+#pragma once
+// A program run on a pseudo-terminal of its own: the program on the slave
+// side as the session leader with the terminal as its controlling terminal,
+// the test on the master side, reading everything it sends. The program is
+// held under ptrace from its exec, so a test can stop it just before its
+// first write to standard output and act on it there: hang the terminal up,
+// send a signal, type a key. Every wait is bounded; a program still running at
+// the deadline is killed and counts as hung.
+
+#include <sys/types.h>
+#include <termios.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+namespace hostile {
+
+// What the program's standard output or standard error leads to.
+enum class Stream { kTerminal, kClosed, kFull };
+
+struct SessionOptions {
+  int columns = 80;
+  int rows = 25;
+  std::vector<std::string> environment;  // the program's whole environment
+  Stream output = Stream::kTerminal;
+  Stream error = Stream::kTerminal;
+  bool hangup_ignored = false;  // SIGHUP ignored from before the exec, as under nohup
+};
+
+struct Outcome {
+  bool hung = false;  // still running at the deadline, then killed
+  bool exited = false;
+  int exit_status = -1;
+  int signal = 0;        // the signal that ended it, when it did not exit
+  std::string received;  // every byte the terminal received from the program
+};
+
+// The terminal's modes in the spirit of `stty -g`: the flags, the control
+// characters and the speeds, in hexadecimal.
+std::string ModesText(const struct termios& modes);
+
+class TerminalSession {
+ public:
+  explicit TerminalSession(const SessionOptions& options);
+  ~TerminalSession();
+  TerminalSession(const TerminalSession&) = delete;
+  TerminalSession& operator=(const TerminalSession&) = delete;
+
+  // Starts `program` held at its exec; false when it could not be started.
+  bool Start(const std::string& program);
+  // Lets the program run up to its first write(2) to standard output and holds
+  // it there, before the write; false when it ended or hung first.
+  bool RunToFirstOutput();
+  // The terminal's modes now; "" once it has been hung up.
+  std::string Modes() const;
+  // Whether the terminal turns its signal keys (Ctrl+C, Ctrl+\\, Ctrl+Z) into signals.
+  bool SignalKeysOn() const;
+  // Bytes as if typed on the terminal's keyboard; returns once the terminal has
+  // taken them in, as a line.
+  void TypeLine(const std::string& keys);
+  // Closes the master side: the program's terminal is hung up.
+  void HangUp();
+  void Signal(int signal_number);
+  // Lets the program go on untraced and waits for its end.
+  Outcome Finish();
+
+ private:
+  bool WaitForStop(int& status);
+  void Drain();
+
+  SessionOptions options_;
+  int master_ = -1;
+  int slave_ = -1;
+  pid_t child_ = -1;
+  bool traced_ = false;
+  bool ended_ = false;  // reaped, with its status in ended_status_
+  int ended_status_ = 0;
+  std::string received_;
+  std::chrono::steady_clock::time_point deadline_;
+};
+
+}  // namespace hostile
