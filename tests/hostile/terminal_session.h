@@ -54,7 +54,7 @@ class TerminalSession {
   bool RunToFirstOutput();
   // The terminal's modes now; "" once it has been hung up.
   std::string Modes() const;
-  // Whether the terminal turns its signal keys (Ctrl+C, Ctrl+\\, Ctrl+Z) into signals.
+  // Whether the terminal turns its signal keys (Ctrl+C, Ctrl+\, Ctrl+Z) into signals.
   bool SignalKeysOn() const;
   // Bytes as if typed on the terminal's keyboard; returns once the terminal has
   // taken them in, as a line.
