@@ -66,6 +66,7 @@ void ExpectNormalEnd(const RunResult& run) {
 
 struct StreamCase {
   const char* name;
+  Stream input;
   Stream output;
   Stream error;
   bool shows_lines;  // standard output is the terminal
@@ -77,8 +78,10 @@ class StandardStreamsTest : public testing::TestWithParam<StreamCase> {};
 
 TEST_P(StandardStreamsTest, EndsWithStatusZeroAndTheTerminalAsItWas) {
   const StreamCase& c = GetParam();
-  const RunResult run = RunToEnd(
-      {.environment = {"TERM=xterm", "LC_ALL=C.UTF-8"}, .output = c.output, .error = c.error});
+  const RunResult run = RunToEnd({.environment = {"TERM=xterm", "LC_ALL=C.UTF-8"},
+                                  .input = c.input,
+                                  .output = c.output,
+                                  .error = c.error});
   ExpectNormalEnd(run);
   if (c.shows_lines) {
     EXPECT_NE(run.outcome.received.find(kLabelUtf8 + kRest1), std::string::npos);
@@ -90,11 +93,16 @@ TEST_P(StandardStreamsTest, EndsWithStatusZeroAndTheTerminalAsItWas) {
 
 INSTANTIATE_TEST_SUITE_P(
     Streams, StandardStreamsTest,
-    testing::Values(StreamCase{"OutputAndErrorClosed", Stream::kClosed, Stream::kClosed, false},
-                    StreamCase{"OutputClosed", Stream::kClosed, Stream::kTerminal, false},
-                    StreamCase{"OutputFull", Stream::kFull, Stream::kTerminal, false},
-                    StreamCase{"ErrorFull", Stream::kTerminal, Stream::kFull, true},
-                    StreamCase{"ErrorClosed", Stream::kTerminal, Stream::kClosed, true}),
+    testing::Values(
+        StreamCase{"OutputAndErrorClosed", Stream::kTerminal, Stream::kClosed, Stream::kClosed,
+                   false},
+        StreamCase{"OutputClosed", Stream::kTerminal, Stream::kClosed, Stream::kTerminal, false},
+        StreamCase{"OutputFull", Stream::kTerminal, Stream::kFull, Stream::kTerminal, false},
+        StreamCase{"ErrorFull", Stream::kTerminal, Stream::kTerminal, Stream::kFull, true},
+        StreamCase{"ErrorClosed", Stream::kTerminal, Stream::kTerminal, Stream::kClosed, true},
+        StreamCase{"InputClosed", Stream::kClosed, Stream::kTerminal, Stream::kTerminal, true},
+        StreamCase{"InputFull", Stream::kFull, Stream::kTerminal, Stream::kTerminal, true},
+        StreamCase{"AllClosed", Stream::kClosed, Stream::kClosed, Stream::kClosed, false}),
     [](const testing::TestParamInfo<StreamCase>& test) { return std::string(test.param.name); });
 
 // --- the terminal's kind and character set ---------------------------------

@@ -89,7 +89,7 @@ bool TerminalSession::Start(const std::string& program) {
   envp.push_back(nullptr);
   std::string path = program;
   char* argv[] = {path.data(), nullptr};
-  const int full = open("/dev/full", O_WRONLY | O_CLOEXEC);
+  const int full = open("/dev/full", O_RDWR | O_CLOEXEC);
 
   child_ = fork();
   if (child_ < 0) return false;
@@ -104,7 +104,7 @@ bool TerminalSession::Start(const std::string& program) {
       (void)std::signal(signal_number, SIG_DFL);
     }
     if (options_.hangup_ignored) (void)std::signal(SIGHUP, SIG_IGN);
-    dup2(slave_, STDIN_FILENO);
+    Connect(STDIN_FILENO, options_.input, slave_, full);
     Connect(STDOUT_FILENO, options_.output, slave_, full);
     Connect(STDERR_FILENO, options_.error, slave_, full);
     ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);

@@ -16,13 +16,15 @@
 
 namespace hostile {
 
-// What the program's standard output or standard error leads to.
+// What one of the program's standard streams leads to: the terminal, nothing,
+// or /dev/full (every write fails).
 enum class Stream { kTerminal, kClosed, kFull };
 
 struct SessionOptions {
   int columns = 80;
   int rows = 25;
   std::vector<std::string> environment;  // the program's whole environment
+  Stream input = Stream::kTerminal;
   Stream output = Stream::kTerminal;
   Stream error = Stream::kTerminal;
   bool hangup_ignored = false;  // SIGHUP ignored from before the exec, as under nohup
