@@ -28,8 +28,15 @@ constexpr std::size_t kSetSize = 1000;
 
 // The numbers of the program's two report lines.
 Set ReportSet() {
-  return {{1.5, 1}, {2.2, 1}, {1.2668629615046856, 3}, {2.033241275211179, 3}, {3.7, 3},
-          {2.6, 1}, {0.2, 1}, {0.8303747425960853, 3}, {0.5725618302516685, 3},
+  return {{1.5, 1},
+          {2.2, 1},
+          {1.2668629615046856, 3},
+          {2.033241275211179, 3},
+          {3.7, 3},
+          {2.6, 1},
+          {0.2, 1},
+          {0.8303747425960853, 3},
+          {0.5725618302516685, 3},
           {2.8000000000000003, 3}};
 }
 
@@ -48,7 +55,8 @@ Set HugeSet() {
       std::bit_cast<std::uint64_t>(1e200),
       std::bit_cast<std::uint64_t>(std::numeric_limits<double>::max()));
   Set set;
-  for (std::size_t i = 0; i < kSetSize; ++i) set.push_back({std::bit_cast<double>(bits(random)), 3});
+  for (std::size_t i = 0; i < kSetSize; ++i)
+    set.push_back({std::bit_cast<double>(bits(random)), 3});
   return set;
 }
 
@@ -98,7 +106,8 @@ int main(int argc, char** argv) {
     const char* name;
     Set set;
   };
-  static const NamedSet sets[] = {{"report", ReportSet()}, {"random", RandomSet()}, {"huge", HugeSet()}};
+  static const NamedSet sets[] = {
+      {"report", ReportSet()}, {"random", RandomSet()}, {"huge", HugeSet()}};
   for (const NamedSet& named : sets) {
     const std::string name = named.name;
     benchmark::RegisterBenchmark(("FormatReal/" + name).c_str(), BenchFormatReal, named.set);

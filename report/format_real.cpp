@@ -164,8 +164,8 @@ std::string FormatReal(double value, int d, int w) {
   // where this cut keeps all 17 digits: the exponent form below still starts
   // from the whole figure.
   CutAfter(figure, figure.exponent + decimals);
-  const int fixed_length = (negative ? 1 : 0) + IntegerPartLength(figure) +
-                           (decimals > 0 ? decimals + 1 : 0);
+  const int fixed_length =
+      (negative ? 1 : 0) + IntegerPartLength(figure) + (decimals > 0 ? decimals + 1 : 0);
   if (fixed_length <= kMaxText) {
     end = PutFixed(text, negative, figure, decimals);
   } else {

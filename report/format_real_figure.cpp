@@ -85,7 +85,9 @@ class BigNumber {
   }
 
   constexpr int BitLength() const {
-    return size_ == 0 ? 0 : (size_ - 1) * 32 + static_cast<int>(std::bit_width(limbs_[Index(size_ - 1)]));
+    return size_ == 0
+               ? 0
+               : (size_ - 1) * 32 + static_cast<int>(std::bit_width(limbs_[Index(size_ - 1)]));
   }
 
   // The 64 bits from bit `first` up; bits below 0 read as zeros.

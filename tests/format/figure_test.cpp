@@ -120,7 +120,8 @@ TEST(Figure, ValuesNextToAScaledInteger) {
 TEST(Figure, EveryBinadeAtBothEndsMatchesTheReference) {
   for (int biased = 0; biased < 0x7FF; ++biased) {
     const std::uint64_t base = std::uint64_t(biased) << 52;
-    for (std::uint64_t bits : {base | (biased == 0 ? 1 : 0), base | ((std::uint64_t{1} << 52) - 1)}) {
+    for (std::uint64_t bits :
+         {base | (biased == 0 ? 1 : 0), base | ((std::uint64_t{1} << 52) - 1)}) {
       const double value = std::bit_cast<double>(bits);
       const auto expected = format_reference::FigureOf(value);
       const auto figure = FigureOf(value);

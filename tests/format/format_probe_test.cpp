@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
@@ -44,8 +44,10 @@ TEST(FormatProbe, WritesOneTextPerInputLine) {
             " 1.0E+300\n"
             "-Inf\n"
             "  Nan\n"
-            "-0." + std::string(216, '0') + "\n"
-            "3\n");
+            "-0." +
+                std::string(216, '0') +
+                "\n"
+                "3\n");
 }
 
 }  // namespace

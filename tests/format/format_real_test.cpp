@@ -109,14 +109,14 @@ TEST(FormatReal, DroppedFourFollowedByNines) {
 
 TEST(FormatReal, CutAtAndBeforeTheFirstDigit) {
   ExpectTexts({
-      {0.0005, 3, 0, "0.001"},     // c = 0, up
-      {0.0004, 3, 0, "0.000"},     // c = 0, down
-      {0.00005, 3, 0, "0.000"},    // c < 0: nothing left to round
+      {0.0005, 3, 0, "0.001"},   // c = 0, up
+      {0.0004, 3, 0, "0.000"},   // c = 0, down
+      {0.00005, 3, 0, "0.000"},  // c < 0: nothing left to round
       {0.5, 0, 0, "1"},
       {0.4, 0, 0, "0"},
       {-0.5, 0, 0, "-1"},
       {-0.4, 0, 0, "-0"},
-      {0.099, 1, 0, "0.1"},        // up into the place before the figure
+      {0.099, 1, 0, "0.1"},  // up into the place before the figure
       {0.0099, 1, 0, "0.0"},
       {1e-14, 14, 0, "0.00000000000001"},
       {1e-14, 13, 0, "0.0000000000000"},
@@ -187,15 +187,15 @@ TEST(FormatReal, ExponentFormOnlyPastTheLongestText) {
   ExpectTexts({
       {2e250, 3, 0, "19999999999999998" + Repeat('0', 234) + ".000"},  // 255 characters
       {1e251, 3, 0, " 1.0E+251"},
-      {-2e250, 3, 0, "-2.0E+250"},                      // the sign makes 256
+      {-2e250, 3, 0, "-2.0E+250"},  // the sign makes 256
       {-1e250, 3, 0, "-" + std::string("99999999999999992") + Repeat('0', 233) + ".000"},
       {1e255, 0, 0, "99999999999999999" + Repeat('0', 238)},
       {2e255, 0, 0, " 2.0E+255"},
       {1e38, 216, 0, "99999999999999998" + Repeat('0', 21) + "." + Repeat('0', 216)},
-      {2e38, 216, 0, " 2.0E+038"},                      // at least three exponent digits
+      {2e38, 216, 0, " 2.0E+038"},  // at least three exponent digits
       {std::numeric_limits<double>::max(), 0, 0, " 1.8E+308"},
       {-std::numeric_limits<double>::max(), 3, 0, "-1.8E+308"},
-      {9.96e300, 3, 0, " 1.0E+301"},                    // the cut carries into E
+      {9.96e300, 3, 0, " 1.0E+301"},  // the cut carries into E
       {kInfinity, 216, 0, "+Inf"},
   });
 }
