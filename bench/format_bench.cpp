@@ -67,7 +67,7 @@ void CountPerValue(benchmark::State& state, const Set& set) {
 }
 
 void BenchFormatReal(benchmark::State& state, const Set& set) {
-  for (auto _ : state) {
+  for ([[maybe_unused]] auto _ : state) {
     for (const Number& number : set) {
       std::string text = report::FormatReal(number.value, number.decimals, 0);
       benchmark::DoNotOptimize(text.data());
@@ -78,9 +78,11 @@ void BenchFormatReal(benchmark::State& state, const Set& set) {
 
 void BenchSnprintf(benchmark::State& state, const Set& set) {
   char buffer[400];
-  for (auto _ : state) {
+  for ([[maybe_unused]] auto _ : state) {
     for (const Number& number : set) {
-      std::snprintf(buffer, sizeof buffer, "%.*f", number.decimals, number.value);
+      const int length =
+          std::snprintf(buffer, sizeof buffer, "%.*f", number.decimals, number.value);
+      benchmark::DoNotOptimize(length);
       benchmark::DoNotOptimize(buffer);
     }
   }
@@ -89,7 +91,7 @@ void BenchSnprintf(benchmark::State& state, const Set& set) {
 
 void BenchToChars(benchmark::State& state, const Set& set) {
   char buffer[400];
-  for (auto _ : state) {
+  for ([[maybe_unused]] auto _ : state) {
     for (const Number& number : set) {
       const auto result = std::to_chars(buffer, buffer + sizeof buffer, number.value,
                                         std::chars_format::fixed, number.decimals);

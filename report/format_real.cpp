@@ -158,7 +158,7 @@ std::string FormatReal(double value, int d, int w) {
   Figure figure = zero ? Figure{{}, 0, 1} : detail::FigureOf(value);
 
   char text[kMaxText + kSlack];
-  char* end;
+  char* end = nullptr;
   // Cut at the last decimal. The fixed text passes 255 characters only from
   // an exponent of 38 up (a sign, the point and 216 decimals leave 38 places),
   // where this cut keeps all 17 digits: the exponent form below still starts

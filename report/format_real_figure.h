@@ -14,7 +14,7 @@ inline constexpr int kFigureDigits = 17;
 // `length` digits belong to the figure; an empty figure (length 0) is zero.
 struct Figure {
   // ASCII, with room after the digits for copying them in fixed-size blocks.
-  std::array<char, 2 * kFigureDigits> digits;
+  std::array<char, static_cast<std::size_t>(2 * kFigureDigits)> digits;
   int length;
   int exponent;
 };

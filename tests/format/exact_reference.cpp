@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -17,7 +16,7 @@ struct Bits {
 };
 
 Bits SplitBits(double value) {
-  std::uint64_t bits;
+  std::uint64_t bits = 0;
   std::memcpy(&bits, &value, sizeof bits);
   return {(bits >> 63) != 0, static_cast<int>((bits >> 52) & 0x7FF),
           bits & ((std::uint64_t{1} << 52) - 1)};
@@ -158,9 +157,10 @@ std::string Format(double value, int d, int w) {
   text += DigitAt(cut, 0);
   text += '.';
   for (int i = 1; i < digits; ++i) text += DigitAt(cut, i);
-  char exponent[16];
-  std::snprintf(exponent, sizeof exponent, "E%c%03d", cut.exponent - 1 < 0 ? '-' : '+',
-                std::abs(cut.exponent - 1));
+  // At least three exponent digits.
+  std::string exponent = std::to_string(std::abs(cut.exponent - 1));
+  exponent.insert(0, exponent.size() < 3 ? 3 - exponent.size() : 0, '0');
+  text += cut.exponent - 1 < 0 ? "E-" : "E+";
   return InField(text + exponent, w);
 }
 

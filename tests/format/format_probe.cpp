@@ -18,8 +18,10 @@ int main() {
     const long w = std::strtol(end, &end, 10);
     const std::string text =
         report::FormatReal(std::bit_cast<double>(bits), static_cast<int>(d), static_cast<int>(w));
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    std::fputc('\n', stdout);
+    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() ||
+        std::fputc('\n', stdout) == EOF) {
+      return 1;
+    }
   }
   return 0;
 }

@@ -31,11 +31,11 @@ TEST(FormatProbe, WritesOneTextPerInputLine) {
   ASSERT_NE(probe, nullptr);
   std::string output;
   char buffer[512];
-  for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, probe)) > 0;) {
+  for (std::size_t got = 0; (got = std::fread(buffer, 1, sizeof buffer, probe)) > 0;) {
     output.append(buffer, got);
   }
   EXPECT_EQ(pclose(probe), 0);
-  std::remove(input_path);
+  EXPECT_EQ(std::remove(input_path), 0);
 
   EXPECT_EQ(output,
             "1.5\n"
