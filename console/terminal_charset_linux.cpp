@@ -2,7 +2,6 @@
 
 #include <langinfo.h>
 
-#include <bit>
 #include <clocale>
 #include <cstdint>
 #include <cstring>
@@ -53,6 +52,51 @@ bool IsAsciiName(const char* name) {
          SameCharsetName(name, "USASCII");
 }
 
+// Converts the whole of `in` from the initial shift state and back to it into
+// `out`; the number of bytes written, 0 when any of `in` does not convert or
+// the result does not fit.
+std::size_t ConvertWhole(iconv_t converter, char* in, std::size_t in_size, char* out,
+                         std::size_t out_size) {
+  char* out_next = out;
+  iconv(converter, nullptr, nullptr, nullptr, nullptr);
+  if (iconv(converter, &in, &in_size, &out_next, &out_size) == static_cast<std::size_t>(-1) ||
+      iconv(converter, nullptr, nullptr, &out_next, &out_size) == static_cast<std::size_t>(-1)) {
+    return 0;
+  }
+  return static_cast<std::size_t>(out_next - out);
+}
+
+constexpr unsigned char kFirstPrintable = 0x20;
+constexpr unsigned char kDelete = 0x7F;
+constexpr std::size_t kPrintableCount = kDelete - kFirstPrintable;
+
+// Printable ASCII goes to the terminal unconverted, so a set is only of use
+// if it keeps every printable ASCII byte as that byte alone: UTF-16 and
+// UTF-32 would add byte-order marks and zero bytes, UTF-7 turns '+' into
+// "+-", EBCDIC moves the letters.
+bool KeepsPrintableAscii(iconv_t converter) {
+  std::array<char, kPrintableCount> printable{};
+  for (std::size_t i = 0; i < printable.size(); ++i) {
+    printable[i] = static_cast<char>(kFirstPrintable + i);
+  }
+  std::array<char, kPrintableCount> in = printable;
+  // Room for more than the run itself, so that a longer result is seen as such.
+  std::array<char, 2 * kPrintableCount> out{};
+  const std::size_t length = ConvertWhole(converter, in.data(), in.size(), out.data(), out.size());
+  return length == printable.size() && std::memcmp(out.data(), printable.data(), length) == 0;
+}
+
+// A cell's text must not move the cursor or start a sequence of its own.
+bool HasControlByte(const char* text, std::size_t length) {
+  for (std::size_t i = 0; i < length; ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte < kFirstPrintable || byte == kDelete) {
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 CodesetName LocaleCodeset(const char* lc_all, const char* lc_ctype, const char* lang) {
@@ -80,10 +124,15 @@ void CellEncoder::Open(const char* codeset) {
     kind_ = Kind::kUtf8;
   } else if (!IsAsciiName(codeset)) {
     iconv_t converter = iconv_open(codeset, kAnsiCodePage);
-    if (std::bit_cast<std::intptr_t>(converter) != -1) {  // iconv's (iconv_t)-1 for failure
-      converter_ = converter;
-      kind_ = Kind::kConverted;
+    if (reinterpret_cast<std::intptr_t>(converter) == -1) {  // iconv's (iconv_t)-1 for failure
+      return;
     }
+    if (!KeepsPrintableAscii(converter)) {
+      iconv_close(converter);
+      return;
+    }
+    converter_ = converter;
+    kind_ = Kind::kConverted;
   }
 }
 
@@ -94,8 +143,7 @@ CellEncoder::~CellEncoder() {
 }
 
 std::string_view CellEncoder::EncodeOther(unsigned char byte) {
-  constexpr unsigned char kDelete = 0x7F;
-  if (byte < 0x20 || byte == kDelete) {
+  if (byte < kFirstPrintable || byte == kDelete) {
     if (kind_ != Kind::kUtf8) {
       return kUnknownCharacter;
     }
@@ -118,19 +166,15 @@ std::string_view CellEncoder::ConvertHighByte(unsigned char byte) {
   Converted& entry = converted_[byte - 0x80u];
   if (entry.length == 0) {
     char in_byte = static_cast<char>(byte);
-    char* in = &in_byte;
-    std::size_t in_left = 1;
-    char* out = entry.bytes.data();
-    std::size_t out_left = entry.bytes.size();
-    iconv(converter_, nullptr, nullptr, nullptr, nullptr);
     // The shift back to the initial state keeps every cell self-contained.
-    if (iconv(converter_, &in, &in_left, &out, &out_left) == static_cast<std::size_t>(-1) ||
-        iconv(converter_, nullptr, nullptr, &out, &out_left) == static_cast<std::size_t>(-1) ||
-        out == entry.bytes.data()) {
-      entry.bytes[0] = '?';
-      out = entry.bytes.data() + 1;
+    std::size_t length =
+        ConvertWhole(converter_, &in_byte, 1, entry.bytes.data(), entry.bytes.size());
+    // A shift sequence (ISO-2022's ESC) would reach the terminal raw.
+    if (length == 0 || HasControlByte(entry.bytes.data(), length)) {
+      entry.bytes[0] = kUnknownCharacter[0];
+      length = 1;
     }
-    entry.length = static_cast<std::uint8_t>(out - entry.bytes.data());
+    entry.length = static_cast<std::uint8_t>(length);
   }
   return {entry.bytes.data(), entry.length};
 }

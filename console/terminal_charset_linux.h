@@ -32,7 +32,8 @@ class CellEncoder {
   CellEncoder& operator=(const CellEncoder&) = delete;
 
   // Prepares for a terminal whose character set is `codeset` ("" for ASCII);
-  // until then, and for a set iconv does not know, the terminal counts as ASCII.
+  // until then, and for a set iconv does not know or one that does not keep
+  // printable ASCII as it is (UTF-16, UTF-7), the terminal counts as ASCII.
   void Open(const char* codeset);
 
   // The terminal's text of a cell holding `byte`: printable ASCII as is, a

@@ -4,6 +4,7 @@
 
 #include <ostream>
 #include <string>
+#include <string_view>
 
 namespace console {
 namespace {
@@ -40,17 +41,22 @@ INSTANTIATE_TEST_SUITE_P(
         CodesetCase{"UnknownLocaleWithoutCodesetIsAscii", nullptr, nullptr, "xx_NOWHERE", ""}),
     [](const testing::TestParamInfo<CodesetCase>& test) { return std::string(test.param.name); });
 
-// The label's first letter and a byte the code page leaves undefined.
+// The label's first letter, a byte the code page leaves undefined and an
+// EBCDIC set that has the letter.
 #if CALC_ANSI_CODE_PAGE == 1251
 constexpr unsigned char kUndefined = 0x98;
 const char* const kC4Utf8 = "\xD0\x94";  // Cyrillic De
 const char* const kC4Koi8r = "\xE4";
 const char* const kC4Latin1 = "?";
+const char* const kC4Gb18030 = "\xA7\xA5";
+const char* const kEbcdic = "IBM1025";  // has the Cyrillic letters
 #elif CALC_ANSI_CODE_PAGE == 1252
 constexpr unsigned char kUndefined = 0x81;
 const char* const kC4Utf8 = "\xC3\x84";  // A with diaeresis
 const char* const kC4Koi8r = "?";
 const char* const kC4Latin1 = "\xC4";
+const char* const kC4Gb18030 = "\x81\x30\x87\x32";
+const char* const kEbcdic = "IBM037";  // has the Latin letters
 #else
 #error "the expected cells are written for code pages 1251 and 1252"
 #endif
@@ -88,10 +94,19 @@ INSTANTIATE_TEST_SUITE_P(
                     CellCase{"Koi8rUndefined", "KOI8-R", kUndefined, "?"},
                     CellCase{"Koi8rEscape", "KOI8-R", 0x1B, "?"},
                     CellCase{"Latin1Letter", "ISO-8859-1", 0xC4, kC4Latin1},
+                    CellCase{"MultibyteSetLetter", "GB18030", 0xC4, kC4Gb18030},
                     CellCase{"AsciiLetter", "", 0xC4, "?"},
                     CellCase{"AsciiPrintable", "ANSI_X3.4-1968", '~', "~"},
                     CellCase{"AsciiEscape", "", 0x1B, "?"},
-                    CellCase{"UnknownSetCountsAsAscii", "NO-SUCH-SET", 0xC4, "?"}),
+                    CellCase{"UnknownSetCountsAsAscii", "NO-SUCH-SET", 0xC4, "?"},
+                    // Sets that do not keep printable ASCII as it is count as ASCII.
+                    CellCase{"Utf16LetterUnknown", "UTF-16", 0xC4, "?"},
+                    CellCase{"Utf32LetterUnknown", "UTF-32", 0xC4, "?"},
+                    CellCase{"Ucs2LetterUnknown", "UCS-2", 0xC4, "?"},
+                    CellCase{"Utf7LetterUnknown", "UTF-7", 0xC4, "?"},
+                    CellCase{"EbcdicLetterUnknown", kEbcdic, 0xC4, "?"},
+                    // Its letters need shift sequences, which start with ESC.
+                    CellCase{"Iso2022LetterUnknown", "ISO-2022-JP-2", 0xC4, "?"}),
     [](const testing::TestParamInfo<CellCase>& test) { return std::string(test.param.name); });
 
 // A converted byte is cached: the second time must give the same text.
@@ -102,6 +117,47 @@ TEST(CellEncoderCacheTest, ConvertsTheSameByteAlike) {
   EXPECT_EQ(encoder.Encode(0xC4), first);
   EXPECT_EQ(first, kC4Koi8r);
 }
+
+struct CharsetCase {
+  const char* name;
+  const char* codeset;
+  bool usable;  // false: the terminal counts as ASCII
+};
+
+// Test listings show the case by its name.
+void PrintTo(const CharsetCase& c, std::ostream* os) { *os << c.name; }
+
+class EveryByteTest : public testing::TestWithParam<CharsetCase> {};
+
+// Whatever the set, each of the 256 bytes gives some text that fits a cell
+// and holds no byte the terminal would act on.
+TEST_P(EveryByteTest, GivesEachByteAVisibleCellWithoutControlBytes) {
+  const CharsetCase& c = GetParam();
+  CellEncoder encoder;
+  encoder.Open(c.codeset);
+  for (int byte = 0; byte <= 0xFF; ++byte) {
+    const std::string_view shown = encoder.Encode(static_cast<unsigned char>(byte));
+    ASSERT_FALSE(shown.empty()) << "byte " << byte;
+    ASSERT_LE(shown.size(), CellEncoder::kMaxCellBytes) << "byte " << byte;
+    for (const char part : shown) {
+      const auto value = static_cast<unsigned char>(part);
+      ASSERT_TRUE(value >= 0x20 && value != 0x7F) << "byte " << byte << " gives " << int{value};
+    }
+    if (!c.usable && byte >= 0x80) {
+      ASSERT_EQ(shown, "?") << "byte " << byte;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Charsets, EveryByteTest,
+    testing::Values(CharsetCase{"Utf8", "UTF-8", true}, CharsetCase{"Koi8r", "KOI8-R", true},
+                    CharsetCase{"Gb18030", "GB18030", true},
+                    CharsetCase{"Iso2022", "ISO-2022-JP-2", true},
+                    CharsetCase{"Utf16", "UTF-16", false}, CharsetCase{"Utf32", "UTF-32", false},
+                    CharsetCase{"Ucs2", "UCS-2", false}, CharsetCase{"Utf7", "UTF-7", false},
+                    CharsetCase{"Ebcdic", kEbcdic, false}),
+    [](const testing::TestParamInfo<CharsetCase>& test) { return std::string(test.param.name); });
 
 }  // namespace
 }  // namespace console

@@ -151,6 +151,7 @@ TEST_P(PtyLocaleTest, ShowsTheLabelInTheTerminalsCharacterSet) {
   environment.emplace_back("TERM=xterm");
   const Recording run = RecordRun(80, 25, environment);
   EXPECT_EQ(run.status, 0);
+  ExpectOnlyCursorAndEraseControls(run.bytes);
   const std::string rest = " : x = 1.5 , y = 2.2 , Q = 1.267 , Z = 2.033 , U = 3.700";
   EXPECT_NE(run.bytes.find(GetParam().label + rest), std::string::npos) << run.bytes;
 }
@@ -162,7 +163,11 @@ INSTANTIATE_TEST_SUITE_P(
         LocaleCase{"Koi8r", {"LANG=ru_RU.KOI8-R"}, kLabelKoi8r},
         LocaleCase{"Latin1ByLcCtype", {"LC_CTYPE=de_DE.ISO-8859-1", "LANG=C.UTF-8"}, kLabelLatin1},
         LocaleCase{"CLocale", {"LC_ALL=C", "LANG=C.UTF-8"}, "????"},
-        LocaleCase{"NoLocale", {}, "????"}),
+        LocaleCase{"NoLocale", {}, "????"},
+        // Sets that do not keep ASCII as it is count as ASCII.
+        LocaleCase{"Utf16", {"LANG=C.UTF-16"}, "????"},
+        LocaleCase{"Utf32", {"LC_ALL=C.UTF-32"}, "????"},
+        LocaleCase{"Utf7", {"LC_CTYPE=C.UTF-7"}, "????"}),
     [](const testing::TestParamInfo<LocaleCase>& test) { return std::string(test.param.name); });
 
 }  // namespace
