@@ -58,21 +58,27 @@ class TerminalTest : public testing::Test {
   // Runs `command` (bash; $CALC names calc-report, $PROBE the exit probe) in a
   // fresh pane after `before`, with the terminal's modes read around it, and
   // reads the pane back once the command has ended. `after` runs once the pane
-  // has been read, while the pane stays.
+  // has been read, while the pane stays. Whatever `before` did to SIGHUP ends
+  // with the command, so that killing the session ends the pane; and the wait
+  // for the read-back gives up after the deadline (the directory may be gone).
   PaneResult RunInPane(int columns, int rows, const std::string& before, const std::string& command,
                        const std::string& after = "") {
     session_ = "run";
+    const std::string wait_tries = std::to_string(kDeadline.count() * 100);
     const std::string script =
         "cd " + Quoted(directory_.path()) + " && CALC=" + Quoted(CALC_REPORT_PATH) +
         " && PROBE=" + Quoted(CALC_EXIT_PROBE_PATH) + " && " + before +
         "\nstty -g > modes-before\n" + command +
-        "\necho $? > status.part; stty -g > modes-after; mv status.part status\n" +
-        "while [ ! -e read-back ]; do sleep 0.01; done\n" + after + "\nexec sleep 600\n";
-    // The job-control signals as a login shell has them: whoever started the
-    // tmux server may have left them ignored.
+        "\necho $? > status.part; trap - HUP; stty -g > modes-after; mv status.part status\n" +
+        "for ((tries = 0; tries < " + wait_tries +
+        "; ++tries)); do [ -e read-back ] && break; sleep 0.01; done\n" + after +
+        "\nexec sleep 600\n";
+    // The hang-up and job-control signals as a login shell has them: whoever
+    // started the tmux server may have left them ignored, and bash cannot undo
+    // an ignore it started with.
     const ProcessResult started =
         Tmux({"new-session", "-d", "-s", session_, "-x", std::to_string(columns), "-y",
-              std::to_string(rows), "env", "--default-signal=TTOU,TTIN", "bash", "--noprofile",
+              std::to_string(rows), "env", "--default-signal=HUP,TTOU,TTIN", "bash", "--noprofile",
               "--norc", "-c", script});
     EXPECT_EQ(started.status, 0) << "tmux new-session failed";
 
