@@ -124,16 +124,8 @@ TEST(PtyOutputTest, DumbTerminalGetsNoSequenceAtAll) {
   EXPECT_NE(run.bytes.find(kLine1 + "\r\r\n" + kLine2 + "\r\r\n"), std::string::npos) << run.bytes;
 }
 
-// The label's four bytes C4 E0 ED EE as each terminal's set shows them.
-#if CALC_ANSI_CODE_PAGE == 1251
-const char* const kLabelKoi8r = "\xE4\xC1\xCE\xCF";
-const char* const kLabelLatin1 = "????";
-#elif CALC_ANSI_CODE_PAGE == 1252
-const char* const kLabelKoi8r = "????";
-const char* const kLabelLatin1 = "\xC4\xE0\xED\xEE";
-#else
-#error "the expected labels are written for code pages 1251 and 1252"
-#endif
+using expected::kLabelKoi8r;
+using expected::kLabelLatin1;
 
 struct LocaleCase {
   const char* name;

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/expected_report.h"
+
 namespace e2e {
 
 struct ProcessResult {
@@ -36,20 +38,10 @@ class TemporaryDirectory {
   std::filesystem::path path_;
 };
 
-// The label's bytes C4 E0 ED EE in the system ANSI code page, as UTF-8.
-#if CALC_ANSI_CODE_PAGE == 1251
-inline const std::string kLabel = "Дано";
-#elif CALC_ANSI_CODE_PAGE == 1252
-inline const std::string kLabel = "Äàíî";
-#else
-#error "the expected label is written for code pages 1251 and 1252"
-#endif
-
-// The report's lines as a UTF-8 terminal shows them.
-inline const std::string kLine1 =
-    kLabel + " : x = 1.5 , y = 2.2 , Q = 1.267 , Z = 2.033 , U = 3.700";
-inline const std::string kLine2 =
-    kLabel + " : x = 2.6 , y = 0.2 , Q = 0.830 , Z = 0.573 , U = 2.800";
+// The label and the report's lines as a UTF-8 terminal shows them.
+inline const std::string& kLabel = expected::kLabelUtf8;
+inline const std::string kLine1 = kLabel + expected::kLineRest1;
+inline const std::string kLine2 = kLabel + expected::kLineRest2;
 
 // `count` characters of UTF-8 text from character `first` on.
 std::string Characters(const std::string& utf8, std::size_t first, std::size_t count);

@@ -13,30 +13,18 @@
 #include <vector>
 
 #include "terminal_session.h"
+#include "tests/support/expected_report.h"
 
 namespace hostile {
 namespace {
 
-const std::string kRest1 = " : x = 1.5 , y = 2.2 , Q = 1.267 , Z = 2.033 , U = 3.700";
-const std::string kRest2 = " : x = 2.6 , y = 0.2 , Q = 0.830 , Z = 0.573 , U = 2.800";
-
-// The label's bytes C4 E0 ED EE in the ANSI code page, as each terminal set
-// has them; "????" where the set lacks the letters.
-#if CALC_ANSI_CODE_PAGE == 1251
-const std::string kLabelUtf8 = "Дано";
-const std::string kLabelKoi8r = "\xE4\xC1\xCE\xCF";
-const std::string kLabelCp1251 = "\xC4\xE0\xED\xEE";
-const std::string kLabelIso8859_5 = "\xB4\xD0\xDD\xDE";
-const std::string kLabelLatin1 = "????";
-#elif CALC_ANSI_CODE_PAGE == 1252
-const std::string kLabelUtf8 = "Äàíî";
-const std::string kLabelKoi8r = "????";
-const std::string kLabelCp1251 = "????";
-const std::string kLabelIso8859_5 = "????";
-const std::string kLabelLatin1 = "\xC4\xE0\xED\xEE";
-#else
-#error "the expected labels are written for code pages 1251 and 1252"
-#endif
+using expected::kLabelCp1251;
+using expected::kLabelIso8859_5;
+using expected::kLabelKoi8r;
+using expected::kLabelLatin1;
+using expected::kLabelUtf8;
+const std::string& kRest1 = expected::kLineRest1;
+const std::string& kRest2 = expected::kLineRest2;
 
 struct RunResult {
   Outcome outcome;
