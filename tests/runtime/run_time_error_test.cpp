@@ -23,10 +23,6 @@ constexpr const char* kComputeProbe = COMPUTE_PROBE;
 constexpr const char* kRunTimeErrorProbe = RUN_TIME_ERROR_PROBE;
 constexpr const char* kNullFrameEntry = "runtime::platform::CallWithNullFrame(void (*)())";
 
-bool StartsWith(const std::string& text, const std::string& prefix) {
-  return text.compare(0, prefix.size(), prefix) == 0;
-}
-
 // x = 0, y = 0: a zero branch value, so the logarithm divides by zero.
 TEST(FloatingPointFault, ReportNamesTheFaultInComputeUAndEveryCallOutToStartUp) {
   const ChildResult run = RunChild({kComputeProbe, "0", "0"});
@@ -37,7 +33,7 @@ TEST(FloatingPointFault, ReportNamesTheFaultInComputeUAndEveryCallOutToStartUp) 
   const auto report = ParseErrorReport(run.error);
   ASSERT_TRUE(report) << run.error;
   EXPECT_EQ(report->number, 208u);
-  EXPECT_TRUE(StartsWith(FunctionAt(kComputeProbe, report->code_address), "calc::"))
+  EXPECT_TRUE(FunctionAt(kComputeProbe, report->code_address).starts_with("calc::"))
       << FunctionAt(kComputeProbe, report->code_address);
   ASSERT_EQ(report->call_addresses.size(), 2u) << run.error;
   EXPECT_EQ(FunctionAt(kComputeProbe, report->call_addresses[0]),
@@ -121,6 +117,47 @@ INSTANTIATE_TEST_SUITE_P(Streams, IoError,
                          [](const testing::TestParamInfo<IoCase>& param_info) {
                            return std::string(param_info.param.name);
                          });
+
+// A report line checks each of its writes: on a closed stream the first one
+// ends the run, at its return point in the line's writer.
+TEST(ReportLineIoError, EndsTheRunAtTheFirstWrite) {
+  const ChildResult run = RunChild({kRunTimeErrorProbe, "line-not-open"});
+
+  ASSERT_TRUE(run.exited);
+  EXPECT_EQ(run.exit_status, 103);
+  EXPECT_EQ(run.output, "");
+  const auto report = ParseErrorReport(run.error);
+  ASSERT_TRUE(report) << run.error;
+  EXPECT_EQ(report->number, 103u);
+  EXPECT_TRUE(
+      FunctionAt(kRunTimeErrorProbe, report->code_address).starts_with("report::WriteReportLine("))
+      << FunctionAt(kRunTimeErrorProbe, report->code_address);
+  ASSERT_EQ(report->call_addresses.size(), 2u) << run.error;
+  EXPECT_EQ(FunctionAt(kRunTimeErrorProbe, report->call_addresses[0]),
+            "(anonymous namespace)::Body()");
+  EXPECT_EQ(FunctionAt(kRunTimeErrorProbe, report->call_addresses[1]), kNullFrameEntry);
+}
+
+// The x87 control word 0x1332 reads back with its always-set bit 6.
+constexpr const char* kRunEnvironment = "1372 1900\n";
+
+TEST(FloatingPointEnvironment, HoldsFromTheBodyToTheEnd) {
+  const ChildResult run = RunChild({kRunTimeErrorProbe, "environment"});
+
+  ASSERT_TRUE(run.exited);
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(run.output, std::string(kRunEnvironment) + kRunEnvironment);
+}
+
+// The fault capture resets the unit to the run's environment, not to the one
+// a signal handler starts with.
+TEST(FloatingPointEnvironment, IsTheRunsAgainAfterAFault) {
+  const ChildResult run = RunChild({kRunTimeErrorProbe, "fault-environment"});
+
+  ASSERT_TRUE(run.exited) << "signal " << run.signal;
+  EXPECT_EQ(run.exit_status, 208);
+  EXPECT_EQ(run.output, kRunEnvironment);
+}
 
 TEST(EndSequence, NormalEndFlushesInOrderThenFinalisesInReverse) {
   const ChildResult run = RunChild({kRunTimeErrorProbe, "end-order"});
