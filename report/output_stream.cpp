@@ -16,8 +16,6 @@ constexpr std::string_view kLineEnd = "\r\n";
 
 }  // namespace
 
-std::uint16_t PendingIoError() { return pending_io_error; }
-
 std::uint16_t TakePendingIoError() { return std::exchange(pending_io_error, 0); }
 
 void OutputStream::OpenForOutput(TransferSink& sink) {

@@ -18,9 +18,7 @@ class TransferSink {
 };
 
 // The pending I/O error code of the text streams: 0 for none. While it is set,
-// every write does nothing.
-std::uint16_t PendingIoError();
-// Clears the pending code and returns it.
+// every write does nothing. Clears the pending code and returns it.
 std::uint16_t TakePendingIoError();
 
 class OutputStream {

@@ -107,9 +107,8 @@ TEST_F(OutputStreamTest, WritesOnAStreamNotOpenForOutputRecordTheirCode) {
   for (const Case& c : cases) {
     c.reopen(stream);
     stream.WriteText("x", 0);
-    EXPECT_EQ(report::PendingIoError(), c.code);
     EXPECT_EQ(report::TakePendingIoError(), c.code);
-    EXPECT_EQ(report::PendingIoError(), 0);
+    EXPECT_EQ(report::TakePendingIoError(), 0);
     stream.EndLine();
     EXPECT_EQ(report::TakePendingIoError(), c.code);
     stream.WriteNumber(1.5, 1, 0);
