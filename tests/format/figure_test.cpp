@@ -23,6 +23,19 @@ std::string DigitsOf(const report::detail::Figure& figure) {
   return std::string(figure.digits.data(), static_cast<std::size_t>(figure.length));
 }
 
+// The figure of the value with these bits against the plain reference's.
+testing::AssertionResult MatchesReference(std::uint64_t bits) {
+  const double value = std::bit_cast<double>(bits);
+  const auto expected = format_reference::FigureOf(value);
+  const auto figure = FigureOf(value);
+  if (DigitsOf(figure) == expected.digits && figure.exponent == expected.exponent) {
+    return testing::AssertionSuccess();
+  }
+  return testing::AssertionFailure()
+         << std::hex << bits << std::dec << ": figure " << DigitsOf(figure) << " E "
+         << figure.exponent << ", reference " << expected.digits << " E " << expected.exponent;
+}
+
 struct FigureCase {
   double value;
   const char* figure;
@@ -122,11 +135,7 @@ TEST(Figure, EveryBinadeAtBothEndsMatchesTheReference) {
     const std::uint64_t base = std::uint64_t(biased) << 52;
     for (std::uint64_t bits :
          {base | (biased == 0 ? 1 : 0), base | ((std::uint64_t{1} << 52) - 1)}) {
-      const double value = std::bit_cast<double>(bits);
-      const auto expected = format_reference::FigureOf(value);
-      const auto figure = FigureOf(value);
-      ASSERT_EQ(DigitsOf(figure), expected.digits) << std::hex << bits;
-      ASSERT_EQ(figure.exponent, expected.exponent) << std::hex << bits;
+      ASSERT_TRUE(MatchesReference(bits));
     }
   }
 }
@@ -137,11 +146,7 @@ TEST(Figure, RandomBitPatternsMatchTheReference) {
   for (int i = 0; i < kSamples; ++i) {
     const std::uint64_t bits = random() & ~(std::uint64_t{1} << 63);
     if ((bits >> 52) == 0x7FF || bits == 0) continue;
-    const double value = std::bit_cast<double>(bits);
-    const auto expected = format_reference::FigureOf(value);
-    const auto figure = FigureOf(value);
-    ASSERT_EQ(DigitsOf(figure), expected.digits) << std::hex << bits;
-    ASSERT_EQ(figure.exponent, expected.exponent) << std::hex << bits;
+    ASSERT_TRUE(MatchesReference(bits));
   }
 }
 

@@ -8,6 +8,8 @@
 #include <fstream>
 #include <string>
 
+#include "tests/runtime/child_process.h"
+
 namespace {
 
 TEST(FormatProbe, WritesOneTextPerInputLine) {
@@ -27,14 +29,9 @@ TEST(FormatProbe, WritesOneTextPerInputLine) {
           << "400A000000000000 0 0";      // 3.25, no line end after the last line
   }
   const std::string command = std::string(FORMAT_PROBE_PATH) + " < " + input_path;
-  FILE* probe = popen(command.c_str(), "r");
-  ASSERT_NE(probe, nullptr);
-  std::string output;
-  char buffer[512];
-  for (std::size_t got = 0; (got = std::fread(buffer, 1, sizeof buffer, probe)) > 0;) {
-    output.append(buffer, got);
-  }
-  EXPECT_EQ(pclose(probe), 0);
+  int status = -1;
+  const std::string output = testing_support::CommandOutput(command, &status);
+  EXPECT_EQ(status, 0);
   EXPECT_EQ(std::remove(input_path), 0);
 
   EXPECT_EQ(output,

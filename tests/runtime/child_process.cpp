@@ -109,14 +109,15 @@ ChildResult RunChild(const std::vector<std::string>& argv, ErrorTarget error_tar
   return result;
 }
 
-std::string CommandOutput(const std::string& command) {
+std::string CommandOutput(const std::string& command, int* status) {
   FILE* pipe = popen(command.c_str(), "r");
   Check(pipe != nullptr, "popen");
   std::string output;
   char buffer[4096];
   std::size_t got = 0;
   while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, got);
-  pclose(pipe);
+  const int wait_status = pclose(pipe);
+  if (status != nullptr) *status = wait_status;
   return output;
 }
 

@@ -28,8 +28,9 @@ struct ChildResult {
 ChildResult RunChild(const std::vector<std::string>& argv,
                      ErrorTarget error_target = ErrorTarget::kPipe);
 
-// Standard output of a command run through the shell (addr2line, objdump).
-std::string CommandOutput(const std::string& command);
+// Standard output of a command run through the shell (addr2line, objdump);
+// its wait status in `status` when that is given.
+std::string CommandOutput(const std::string& command, int* status = nullptr);
 
 // The lines of `text`, each without its line end ("\r\n" or "\n").
 std::vector<std::string> SplitLines(const std::string& text, const std::string& line_end);
