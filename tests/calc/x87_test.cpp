@@ -29,7 +29,7 @@ TEST(X87Exponential, IsWithinTwoUnitsInTheLastPlace) {
       worst_at = v;
     }
   }
-  EXPECT_LE(worst, 2.5L) << "at " << worst_at;
+  EXPECT_LE(worst, 2.0L) << "at " << worst_at;
 }
 
 // A Z of 1 has a cube root of exactly 1.
