@@ -150,6 +150,17 @@ INSTANTIATE_TEST_SUITE_P(
         BytesCase{"WrapAtBottomRightScrolls", "\n\n0123456789X", {"", "0123456789", "X"}, {1, 2}}),
     [](const testing::TestParamInfo<BytesCase>& test) { return std::string(test.param.name); });
 
+TEST(ConsoleWriterStartUpTest, StartsTheScreenAndShutsItDown) {
+  MemoryScreen screen(4, 3, {0, 0, 3, 2}, kYellowOnBlue, kUntouched);
+  ConsoleWriter writer;
+  writer.ShutDown();  // never started: nothing to restore
+  writer.StartUp(screen);
+  EXPECT_TRUE(screen.started());
+  EXPECT_FALSE(screen.shut_down());
+  writer.ShutDown();
+  EXPECT_TRUE(screen.shut_down());
+}
+
 TEST(ConsoleWriterStartUpTest, UnreadableInfoGivesTheTopLeftCellAndAttributeZero) {
   MemoryScreen screen(4, 3, {1, 1, 3, 2}, kYellowOnBlue, kUntouched);
   screen.FailReadInfo();

@@ -98,8 +98,14 @@ TEST_P(CapableTerminalTest, NormalRunSendsOnlyTextMovesAndOneScreenErase) {
   ExpectOnlyCursorAndEraseControls(run.bytes);
   const std::size_t first = run.bytes.find(kLine1);
   ASSERT_NE(first, std::string::npos);
-  // The screen is erased before anything is written.
+  // The screen is erased once, before anything is written.
   EXPECT_LT(run.bytes.find("\x1B[2J"), first);
+  std::size_t erases = 0;
+  for (auto at = run.bytes.find("\x1B[2J"); at != std::string::npos;
+       at = run.bytes.find("\x1B[2J", at + 1)) {
+    ++erases;
+  }
+  EXPECT_EQ(erases, 1u);
   EXPECT_NE(run.bytes.find(kLine2, first), std::string::npos);
 }
 
@@ -108,8 +114,9 @@ INSTANTIATE_TEST_SUITE_P(Terms, CapableTerminalTest,
                          testing::Values(std::vector<std::string>{"TERM=xterm-256color"},
                                          std::vector<std::string>{}));
 
-// A terminal that reports no size counts as 80x24: neither line wraps.
-TEST(PtyOutputTest, ZeroSizeCountsAsEightyColumns) {
+// A terminal that reports no size counts as 80x24. Of that, the report's
+// 60-cell lines show only that the window is wider than a line: neither wraps.
+TEST(PtyOutputTest, ZeroSizeGivesAWindowWiderThanALine) {
   const Recording run = RecordRun(0, 0, {"TERM=xterm", "LC_ALL=C.UTF-8"});
   EXPECT_EQ(run.status, 0);
   EXPECT_NE(run.bytes.find(kLine1 + "\r\r\n" + kLine2 + "\r\r\n"), std::string::npos) << run.bytes;

@@ -83,6 +83,8 @@ class TerminalTest : public testing::Test {
     EXPECT_EQ(started.status, 0) << "tmux new-session failed";
 
     PaneResult result;
+    // Rows to index even when the run fails: the failure is reported, not a crash.
+    result.rows.resize(static_cast<std::size_t>(rows));
     if (!WaitForFile(directory_.path() / "status", kDeadline)) {
       ADD_FAILURE() << "the run did not end in time";
       return result;

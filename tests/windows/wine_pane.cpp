@@ -163,13 +163,16 @@ int WinePane::WaitForExit() {
   // The console host draws on its own: the picture is final once it stops
   // changing.
   const auto settle_deadline = Clock::now() + kSettleDeadline;
+  constexpr int kUnchangedPolls = 4;
   std::string picture = Tmux("capture-pane -p -e -N -t calc");
-  for (int unchanged = 0; unchanged < 4 && Clock::now() < settle_deadline;) {
+  int unchanged = 0;
+  while (unchanged < kUnchangedPolls && Clock::now() < settle_deadline) {
     std::this_thread::sleep_for(kPollInterval);
     std::string next = Tmux("capture-pane -p -e -N -t calc");
     unchanged = next == picture ? unchanged + 1 : 0;
     picture = std::move(next);
   }
+  if (unchanged < kUnchangedPolls) ADD_FAILURE() << "the pane did not settle:\n" << picture;
   return std::stoi(ReadFile(status_file));
 }
 
