@@ -12,8 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "terminal_session.h"
 #include "tests/support/expected_report.h"
+#include "tests/support/terminal_output.h"
+#include "tests/support/terminal_session.h"
 
 namespace hostile {
 namespace {
@@ -23,6 +24,11 @@ using expected::kLabelIso8859_5;
 using expected::kLabelKoi8r;
 using expected::kLabelLatin1;
 using expected::kLabelUtf8;
+using testing_support::ExpectOnlyCursorAndEraseControls;
+using testing_support::Outcome;
+using testing_support::SessionOptions;
+using testing_support::Stream;
+using testing_support::TerminalSession;
 const std::string& kRest1 = expected::kLineRest1;
 const std::string& kRest2 = expected::kLineRest2;
 
@@ -108,6 +114,7 @@ class EnvironmentTest : public testing::TestWithParam<EnvironmentCase> {};
 TEST_P(EnvironmentTest, ShowsTheLineInTheTerminalsSetAndLeavesItsModes) {
   const RunResult run = RunToEnd({.environment = GetParam().environment});
   ExpectNormalEnd(run);
+  ExpectOnlyCursorAndEraseControls(run.outcome.received);
   EXPECT_NE(run.outcome.received.find(GetParam().label + kRest1), std::string::npos)
       << run.outcome.received;
 }
@@ -115,6 +122,7 @@ TEST_P(EnvironmentTest, ShowsTheLineInTheTerminalsSetAndLeavesItsModes) {
 INSTANTIATE_TEST_SUITE_P(
     Environments, EnvironmentTest,
     testing::Values(
+        EnvironmentCase{"Utf8", {"TERM=xterm", "LC_ALL=C.UTF-8"}, kLabelUtf8},
         EnvironmentCase{"TermUnset", {"LC_ALL=C.UTF-8"}, kLabelUtf8},
         EnvironmentCase{"TermDumb", {"TERM=dumb", "LC_ALL=C.UTF-8"}, kLabelUtf8},
         EnvironmentCase{"NothingSet", {}, "????"},
@@ -123,7 +131,15 @@ INSTANTIATE_TEST_SUITE_P(
         EnvironmentCase{"Cp1251", {"TERM=xterm", "LANG=ru_RU.CP1251"}, kLabelCp1251},
         EnvironmentCase{"Iso8859_5", {"TERM=xterm", "LC_CTYPE=ru_RU.ISO-8859-5"}, kLabelIso8859_5},
         EnvironmentCase{"Latin1", {"TERM=xterm", "LANG=de_DE.ISO-8859-1"}, kLabelLatin1},
-        EnvironmentCase{"UnknownSet", {"TERM=xterm", "LANG=xx_XX.NO-SUCH-SET"}, "????"}),
+        EnvironmentCase{"Latin1ByLcCtype",
+                        {"TERM=xterm", "LC_CTYPE=de_DE.ISO-8859-1", "LANG=C.UTF-8"},
+                        kLabelLatin1},
+        EnvironmentCase{"CLocale", {"TERM=xterm", "LC_ALL=C", "LANG=C.UTF-8"}, "????"},
+        EnvironmentCase{"UnknownSet", {"TERM=xterm", "LANG=xx_XX.NO-SUCH-SET"}, "????"},
+        // Sets that do not keep ASCII as it is count as ASCII.
+        EnvironmentCase{"Utf16", {"TERM=xterm", "LANG=C.UTF-16"}, "????"},
+        EnvironmentCase{"Utf32", {"TERM=xterm", "LC_ALL=C.UTF-32"}, "????"},
+        EnvironmentCase{"Utf7", {"TERM=xterm", "LC_CTYPE=C.UTF-7"}, "????"}),
     [](const testing::TestParamInfo<EnvironmentCase>& test) {
       return std::string(test.param.name);
     });

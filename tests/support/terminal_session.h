@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-namespace hostile {
+namespace testing_support {
 
 // What one of the program's standard streams leads to: the terminal, nothing,
 // or /dev/full (every write fails).
@@ -82,4 +82,4 @@ class TerminalSession {
   std::chrono::steady_clock::time_point deadline_;
 };
 
-}  // namespace hostile
+}  // namespace testing_support

@@ -1,4 +1,4 @@
-#include "terminal_session.h"
+#include "tests/support/terminal_session.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -15,7 +15,7 @@
 #include <cstdio>
 #include <thread>
 
-namespace hostile {
+namespace testing_support {
 namespace {
 
 using std::chrono::steady_clock;
@@ -237,4 +237,4 @@ void TerminalSession::Drain() {
   }
 }
 
-}  // namespace hostile
+}  // namespace testing_support
