@@ -1,23 +1,14 @@
 #pragma once
-// What the end-to-end tests share: running a helper program (tmux) and reading
-// what it prints, files, and the report lines as a UTF-8 terminal shows them.
+// What the end-to-end tests share: files and directories, and the report lines
+// as a UTF-8 terminal shows them.
 
 #include <chrono>
 #include <filesystem>
 #include <string>
-#include <vector>
 
 #include "tests/support/expected_report.h"
 
 namespace e2e {
-
-struct ProcessResult {
-  int status = -1;  // the exit status; -1 when it did not exit normally
-  std::string output;
-};
-
-// Runs argv[0] found on PATH with the arguments and waits for it.
-ProcessResult RunProcess(const std::vector<std::string>& argv);
 
 // Polls until the file exists or the deadline passes; true when it exists.
 bool WaitForFile(const std::filesystem::path& path, std::chrono::milliseconds deadline);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "support.h"
+#include "tests/runtime/child_process.h"
 
 namespace e2e {
 namespace {
@@ -47,10 +48,10 @@ class TerminalTest : public testing::Test {
     }
   }
 
-  static ProcessResult Tmux(std::vector<std::string> args) {
-    std::vector<std::string> argv = {"tmux", "-L", SocketName(), "-f", "/dev/null"};
+  static testing_support::ChildResult Tmux(std::vector<std::string> args) {
+    std::vector<std::string> argv = {CALC_TMUX, "-L", SocketName(), "-f", "/dev/null"};
     argv.insert(argv.end(), args.begin(), args.end());
-    return RunProcess(argv);
+    return testing_support::RunChild(argv);
   }
 
   static std::string SocketName() { return "calc-e2e-" + std::to_string(getpid()); }
@@ -76,11 +77,11 @@ class TerminalTest : public testing::Test {
     // The hang-up and job-control signals as a login shell has them: whoever
     // started the tmux server may have left them ignored, and bash cannot undo
     // an ignore it started with.
-    const ProcessResult started =
+    const testing_support::ChildResult started =
         Tmux({"new-session", "-d", "-s", session_, "-x", std::to_string(columns), "-y",
               std::to_string(rows), "env", "--default-signal=HUP,TTOU,TTIN", "bash", "--noprofile",
               "--norc", "-c", script});
-    EXPECT_EQ(started.status, 0) << "tmux new-session failed";
+    EXPECT_EQ(started.exit_status, 0) << "tmux new-session failed: " << started.error;
 
     PaneResult result;
     // Rows to index even when the run fails: the failure is reported, not a crash.
