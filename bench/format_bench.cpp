@@ -4,6 +4,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <bit>
 #include <charconv>
 #include <cstdint>
@@ -69,7 +70,8 @@ void CountPerValue(benchmark::State& state, const Set& set) {
 void BenchFormatReal(benchmark::State& state, const Set& set) {
   for ([[maybe_unused]] auto _ : state) {
     for (const Number& number : set) {
-      std::string text = report::FormatReal(number.value, number.decimals, 0);
+      std::array<char, report::kMaxRealText> text;
+      benchmark::DoNotOptimize(report::FormatReal(number.value, number.decimals, 0, text));
       benchmark::DoNotOptimize(text.data());
     }
   }

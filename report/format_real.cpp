@@ -15,7 +15,7 @@ namespace {
 using detail::Figure;
 
 constexpr int kMaxDecimals = 216;
-constexpr int kMaxText = 255;
+constexpr int kMaxText = static_cast<int>(kMaxRealText);
 
 char DigitAt(const Figure& figure, int index) {
   return index < figure.length ? figure.digits[static_cast<std::size_t>(index)] : '0';
@@ -132,17 +132,18 @@ char* PutExponentForm(char* out, bool negative, const Figure& figure, int digits
   return out;
 }
 
-std::string InField(std::string_view text, int width) {
-  const auto size = static_cast<std::size_t>(width);
-  if (text.size() >= size) return std::string(text);
-  std::string field(size, ' ');
-  std::memcpy(field.data() + (size - text.size()), text.data(), text.size());
-  return field;
+// Blanks in front of `text` up to `width`, into `field`; returns the length.
+std::size_t InField(std::string_view text, int width, std::span<char, kMaxRealText> field) {
+  const auto size = std::max(static_cast<std::size_t>(width), text.size());
+  const std::size_t blanks = size - text.size();
+  std::memset(field.data(), ' ', blanks);
+  std::memcpy(field.data() + blanks, text.data(), text.size());
+  return size;
 }
 
 }  // namespace
 
-std::string FormatReal(double value, int d, int w) {
+std::size_t FormatReal(double value, int d, int w, std::span<char, kMaxRealText> text) {
   const int decimals = std::clamp(d, 0, kMaxDecimals);
   const int width = std::clamp(w, 0, kMaxText);
 
@@ -151,13 +152,13 @@ std::string FormatReal(double value, int d, int w) {
   const bool non_finite = ((bits >> 52) & 0x7FF) == 0x7FF;
   if (non_finite) {
     const bool nan = (bits & ((std::uint64_t{1} << 52) - 1)) != 0;
-    return InField(nan ? "Nan" : negative ? "-Inf" : "+Inf", width);
+    return InField(nan ? "Nan" : negative ? "-Inf" : "+Inf", width, text);
   }
 
   const bool zero = (bits << 1) == 0;
   Figure figure = zero ? Figure{{}, 0, 1} : detail::FigureOf(value);
 
-  char text[kMaxText + kSlack];
+  char scratch[kMaxText + kSlack];
   char* end = nullptr;
   // Cut at the last decimal. The fixed text passes 255 characters only from
   // an exponent of 38 up (a sign, the point and 216 decimals leave 38 places),
@@ -167,14 +168,14 @@ std::string FormatReal(double value, int d, int w) {
   const int fixed_length =
       (negative ? 1 : 0) + IntegerPartLength(figure) + (decimals > 0 ? decimals + 1 : 0);
   if (fixed_length <= kMaxText) {
-    end = PutFixed(text, negative, figure, decimals);
+    end = PutFixed(scratch, negative, figure, decimals);
   } else {
     // Significant digits so that the text fills the field: width - 7, 2..17.
     const int digits = std::clamp(width - 7, 2, detail::kFigureDigits);
     CutAfter(figure, digits);
-    end = PutExponentForm(text, negative, figure, digits);
+    end = PutExponentForm(scratch, negative, figure, digits);
   }
-  return InField(std::string_view(text, static_cast<std::size_t>(end - text)), width);
+  return InField(std::string_view(scratch, static_cast<std::size_t>(end - scratch)), width, text);
 }
 
 }  // namespace report

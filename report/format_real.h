@@ -2,7 +2,8 @@
 // The text of a binary64 value in fixed notation, as every number of the
 // report is shown. Namespace: report.
 
-#include <string>
+#include <cstddef>
+#include <span>
 
 namespace report {
 
@@ -12,8 +13,11 @@ namespace report {
 // goes up; "-" for a set sign bit, blanks in front up to w. "+Inf", "-Inf"
 // and "Nan" for the non-finite values; the exponent form (" 1.0E+300" with
 // w - 7 digits, 2..17) when the fixed text would pass 255 characters.
-// Out-of-range d and w are clamped. No state, no failure, thread-safe, and no
-// floating-point operation on the value.
-std::string FormatReal(double value, int d, int w);
+// Out-of-range d and w are clamped. No state, no failure, thread-safe, no
+// heap, and no floating-point operation on the value.
+inline constexpr std::size_t kMaxRealText = 255;
+
+// Writes the text into `text` and returns its length.
+std::size_t FormatReal(double value, int d, int w, std::span<char, kMaxRealText> text);
 
 }  // namespace report

@@ -1,7 +1,8 @@
 #include "report/output_stream.h"
 
 #include <algorithm>
-#include <string>
+#include <array>
+#include <string_view>
 #include <utility>
 
 #include "report/format_real.h"
@@ -45,7 +46,8 @@ void OutputStream::WriteText(std::string_view bytes, int w) {
 
 void OutputStream::WriteNumber(double value, int d, int w) {
   if (!ReadyToWrite()) return;
-  Put(FormatReal(value, d, w));
+  std::array<char, kMaxRealText> text;
+  Put(std::string_view(text.data(), FormatReal(value, d, w, text)));
 }
 
 void OutputStream::EndLine() {

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "report/format_real.h"
+#include "format_real_text.h"
 
 int main() {
   char line[256];
@@ -17,7 +17,7 @@ int main() {
     const long d = std::strtol(end, &end, 10);
     const long w = std::strtol(end, &end, 10);
     const std::string text =
-        report::FormatReal(std::bit_cast<double>(bits), static_cast<int>(d), static_cast<int>(w));
+        format_test::FormatRealText(std::bit_cast<double>(bits), static_cast<int>(d), static_cast<int>(w));
     if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() ||
         std::fputc('\n', stdout) == EOF) {
       return 1;

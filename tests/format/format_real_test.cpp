@@ -13,10 +13,11 @@
 #include <vector>
 
 #include "exact_reference.h"
+#include "format_real_text.h"
 
 namespace {
 
-using report::FormatReal;
+using format_test::FormatRealText;
 
 struct TextCase {
   double value;
@@ -27,7 +28,7 @@ struct TextCase {
 
 void ExpectTexts(const std::vector<TextCase>& cases) {
   for (const TextCase& c : cases) {
-    EXPECT_EQ(FormatReal(c.value, c.d, c.w), c.text)
+    EXPECT_EQ(FormatRealText(c.value, c.d, c.w), c.text)
         << "value " << std::hex << std::bit_cast<std::uint64_t>(c.value) << std::dec << " ("
         << c.value << ") d " << c.d << " w " << c.w;
   }
@@ -178,7 +179,7 @@ TEST(FormatReal, FieldWidth) {
 TEST(FormatReal, EveryNanReadsNan) {
   for (std::uint64_t bits : {0x7FF8000000000000ull, 0xFFF8000000000000ull, 0x7FF0000000000001ull,
                              0xFFFFFFFFFFFFFFFFull, 0x7FF4000000000000ull}) {
-    EXPECT_EQ(FormatReal(std::bit_cast<double>(bits), 3, 0), "Nan") << std::hex << bits;
+    EXPECT_EQ(FormatRealText(std::bit_cast<double>(bits), 3, 0), "Nan") << std::hex << bits;
   }
 }
 
@@ -225,7 +226,7 @@ TEST(FormatReal, RandomBitPatternsMatchTheReference) {
     const double value = std::bit_cast<double>(random());
     const int d = static_cast<int>(random() % 232) - 8;
     const int w = static_cast<int>(random() % 272) - 8;
-    ASSERT_EQ(FormatReal(value, d, w), format_reference::Format(value, d, w))
+    ASSERT_EQ(FormatRealText(value, d, w), format_reference::Format(value, d, w))
         << std::hex << std::bit_cast<std::uint64_t>(value) << std::dec << " d " << d << " w " << w;
   }
 }
@@ -243,7 +244,7 @@ TEST(FormatReal, ShortDecimalsMatchTheReference) {
     const double value = std::strtod(literal.c_str(), nullptr);
     const int d = static_cast<int>(random() % 24);
     const int w = static_cast<int>(random() % 30);
-    ASSERT_EQ(FormatReal(value, d, w), format_reference::Format(value, d, w))
+    ASSERT_EQ(FormatRealText(value, d, w), format_reference::Format(value, d, w))
         << literal << " d " << d << " w " << w;
   }
 }

@@ -15,7 +15,7 @@
 #include <string>
 
 #include "exact_reference.h"
-#include "report/format_real.h"
+#include "format_real_text.h"
 #include "runtime/floating_point_environment.h"
 
 namespace {
@@ -42,7 +42,7 @@ std::string FormatTrapping(double value, int d, int w) {
   std::fenv_t saved;
   std::fegetenv(&saved);
   runtime::SetRunFloatingPointEnvironment();
-  std::string text = report::FormatReal(value, d, w);
+  std::string text = format_test::FormatRealText(value, d, w);
   std::fesetenv(&saved);
   return text;
 }
