@@ -35,16 +35,17 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # copyright file, the changelog and the manual page, compressed the way Debian
 # compresses them. A component of their own keeps them out of a plain install.
 set(debian_dir ${CMAKE_CURRENT_BINARY_DIR}/debian)
+configure_file(packaging/calc-report.1.in ${debian_dir}/calc-report.1 @ONLY)
 set(debian_changelog ${debian_dir}/changelog.gz)
 set(debian_manual ${debian_dir}/calc-report.1.gz)
-foreach(compressed changelog calc-report.1)
+foreach(text IN ITEMS ${PROJECT_SOURCE_DIR}/packaging/changelog ${debian_dir}/calc-report.1)
+  cmake_path(GET text FILENAME name)
   add_custom_command(
-    OUTPUT ${debian_dir}/${compressed}.gz
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${debian_dir}
+    OUTPUT ${debian_dir}/${name}.gz
     # -n: no name or time stamp, so that the same text gives the same bytes.
-    COMMAND gzip -9 -n -c ${PROJECT_SOURCE_DIR}/packaging/${compressed} > ${debian_dir}/${compressed}.gz
-    DEPENDS ${PROJECT_SOURCE_DIR}/packaging/${compressed}
-    COMMENT "Compressing ${compressed}")
+    COMMAND gzip -9 -n -c ${text} > ${debian_dir}/${name}.gz
+    DEPENDS ${text}
+    COMMENT "Compressing ${name}")
 endforeach()
 add_custom_target(debian_docs ALL DEPENDS ${debian_changelog} ${debian_manual})
 install(FILES packaging/copyright ${debian_changelog}
