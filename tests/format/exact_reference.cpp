@@ -6,6 +6,13 @@
 #include <cstring>
 #include <vector>
 
+// GCC 12 at -O3 reports an overlap inside std::string's own copy where a short
+// literal replaces or prefixes a string (a false positive of its -Wrestrict):
+// the copies here cannot overlap.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wrestrict"
+#endif
+
 namespace format_reference {
 namespace {
 

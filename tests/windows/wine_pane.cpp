@@ -127,7 +127,8 @@ WinePane::WinePane(const PaneRun& run) {
     script += "i=1; while [ $i -le " + std::to_string(2 * run.rows) +
               " ]; do echo \"earlier output $i\"; i=$((i+1)); done\n";
   }
-  script += "LC_ALL=" + std::string(run.locale) + " LANG=" + run.locale + " " + Quoted(CALC_WINE);
+  script += "LC_ALL=" + std::string(run.locale) + " LANG=" + run.locale;
+  if (!run.native) script += " " + Quoted(CALC_WINE);
   for (const std::string& argument : run.wine_arguments) script += " " + Quoted(argument);
   if (!run.error_to_console) script += " 2>stderr";
   if (run.redirect_output) script += " >stdout";

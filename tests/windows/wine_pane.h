@@ -32,13 +32,15 @@ struct PaneRun {
   int rows = 25;
   const char* locale = kRussianLocale;
   std::vector<std::string> wine_arguments;  // the program and its arguments
+  bool native = false;                      // the program is a Linux one, run without wine
   bool prefill = false;                     // the shell's earlier output fills the pane first
   bool redirect_output = false;             // standard output to a file
   bool error_to_console = false;            // standard error left on the console, not a file
 };
 
 // A tmux server of its own with one pane that runs `wine` with the arguments
-// and keeps the pane's last picture after the program ends.
+// (or a Linux program in the same pane) and keeps the pane's last picture
+// after the program ends.
 class WinePane {
  public:
   explicit WinePane(const PaneRun& run);

@@ -1,0 +1,61 @@
+# The release packages, made by CPack from the install: a Debian package of the
+# Linux program and a zip of the Windows one.
+set(CPACK_PACKAGE_NAME calc-report)
+set(CPACK_PACKAGE_VENDOR "calc-report maintainers")
+set(CPACK_PACKAGE_CONTACT "calc-report maintainers <maintainers@calc-report.example>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "console program that writes a two-line calculation report")
+# The long description: Debian keeps its lines, so they are kept short.
+string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
+  "calc-report evaluates a two-branch formula of x and y for two fixed cases"
+  "in 80-bit extended precision with floating-point faults enabled. It"
+  "clears the terminal's screen (the scrollback stays) and writes one report"
+  "line for each case from the top-left cell, with the Windows-1251 label"
+  "shown in the terminal's own character set."
+  ""
+  "It takes no input. A standard output that is not a terminal receives"
+  "nothing, and an argument outside the formula's domain would end the run"
+  "with a numbered run-time error report on standard error.")
+set(CPACK_VERBATIM_VARIABLES ON)
+set(CPACK_STRIP_FILES ON)
+
+if(WIN32)
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_SYSTEM_NAME win32)
+  include(CPack)
+  return()
+endif()
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION math)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+# The program is linked statically: the package depends on nothing.
+
+# What Debian expects of a package's docs, on top of the install: the
+# copyright file, the changelog and the manual page, compressed the way Debian
+# compresses them. A component of their own keeps them out of a plain install.
+set(debian_dir ${CMAKE_CURRENT_BINARY_DIR}/debian)
+configure_file(packaging/calc-report.1.in ${debian_dir}/calc-report.1 @ONLY)
+set(debian_changelog ${debian_dir}/changelog.gz)
+set(debian_manual ${debian_dir}/calc-report.1.gz)
+foreach(text IN ITEMS ${PROJECT_SOURCE_DIR}/packaging/changelog ${debian_dir}/calc-report.1)
+  cmake_path(GET text FILENAME name)
+  add_custom_command(
+    OUTPUT ${debian_dir}/${name}.gz
+    # -n: no name or time stamp, so that the same text gives the same bytes.
+    COMMAND gzip -9 -n -c ${text} > ${debian_dir}/${name}.gz
+    DEPENDS ${text}
+    COMMENT "Compressing ${name}")
+endforeach()
+add_custom_target(debian_docs ALL DEPENDS ${debian_changelog} ${debian_manual})
+install(FILES packaging/copyright ${debian_changelog}
+  DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT debian EXCLUDE_FROM_ALL)
+install(FILES ${debian_manual} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT debian EXCLUDE_FROM_ALL)
+# lintian is told that the static link is meant.
+install(FILES packaging/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
+  RENAME calc-report COMPONENT debian EXCLUDE_FROM_ALL)
+
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
+set(CPACK_COMPONENTS_ALL program debian)
+include(CPack)

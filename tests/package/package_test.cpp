@@ -1,0 +1,267 @@
+// The release packages as a user gets them: the Debian package's fields and
+// files, the zip's files and its program's version resource, and each program
+// unpacked from its package (no system-wide install) drawing the report in a
+// terminal.
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/runtime/child_process.h"
+#include "tests/support/expected_report.h"
+#include "tests/windows/wine_pane.h"
+
+namespace {
+
+using testing_support::CommandOutput;
+
+// Both programs are built for the Cyrillic code page, which the panes'
+// Russian locale shows.
+const std::string kLine1 = std::string("Дано") + expected::kLineRest1;
+const std::string kLine2 = std::string("Дано") + expected::kLineRest2;
+
+std::string Quoted(const std::string& text) {
+  std::string quoted = "'";
+  for (const char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+// Standard output of a command, which must succeed.
+std::string Succeeded(const std::string& command) {
+  int status = 0;
+  std::string output = CommandOutput(command, &status);
+  if (status != 0) ADD_FAILURE() << command << " failed with wait status " << status;
+  return output;
+}
+
+std::string ReadFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+// The regular files of an archive listing, one path a line, without the
+// directories (their lines end in '/') and without a leading "./".
+std::set<std::string> Files(const std::string& listing) {
+  std::set<std::string> files;
+  std::istringstream lines(listing);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.empty() || line.back() == '/') continue;
+    files.insert(line.starts_with("./") ? line.substr(2) : line);
+  }
+  return files;
+}
+
+// A package unpacked into a fresh directory once for its whole suite.
+class UnpackedPackage {
+ public:
+  explicit UnpackedPackage(const std::string& unpack_command) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "calc-package-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp");
+    directory_ = pattern;
+    Succeeded("cd " + Quoted(directory_.string()) + " && " + unpack_command);
+  }
+  ~UnpackedPackage() {
+    std::error_code ignored;
+    std::filesystem::remove_all(directory_, ignored);
+  }
+  UnpackedPackage(const UnpackedPackage&) = delete;
+  UnpackedPackage& operator=(const UnpackedPackage&) = delete;
+
+  std::filesystem::path operator/(const std::string& relative) const {
+    return directory_ / relative;
+  }
+
+ private:
+  std::filesystem::path directory_;
+};
+
+// What a user sees of the program run from the unpacked package: its exit
+// status and the pane's top rows.
+void ExpectTheReport(wine_testing::WinePane& pane) {
+  ASSERT_EQ(pane.WaitForExit(), 0);
+  const std::vector<std::string> rows = pane.Rows();
+  ASSERT_GE(rows.size(), 3u);
+  EXPECT_EQ(rows[0], kLine1);
+  EXPECT_EQ(rows[1], kLine2);
+  EXPECT_EQ(rows[2], "");
+  EXPECT_EQ(pane.Cursor(), (std::pair<int, int>{0, 2}));
+}
+
+// --- The Debian package -------------------------------------------------------
+
+class DebianPackage : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    unpacked_ = new UnpackedPackage(Quoted(CALC_DPKG_DEB) + " -x " + Quoted(CALC_DEB) + " .");
+  }
+  static void TearDownTestSuite() {
+    delete unpacked_;
+    unpacked_ = nullptr;
+  }
+
+  static std::string Field(const std::string& name) {
+    std::string value = Succeeded(Quoted(CALC_DPKG_DEB) + " -f " + Quoted(CALC_DEB) + " " + name);
+    if (!value.empty() && value.back() == '\n') value.pop_back();
+    return value;
+  }
+
+  static UnpackedPackage* unpacked_;
+};
+
+UnpackedPackage* DebianPackage::unpacked_ = nullptr;
+
+TEST_F(DebianPackage, NamesTheProgramItsVersionAndItsMaintainer) {
+  const std::map<std::string, std::string> expected = {
+      {"Package", "calc-report"}, {"Version", CALC_VERSION}, {"Architecture", "amd64"},
+      {"Section", "math"},        {"Priority", "optional"},
+  };
+  for (const auto& [name, value] : expected) EXPECT_EQ(Field(name), value) << name;
+  EXPECT_NE(Field("Maintainer").find(" <maintainers@"), std::string::npos) << Field("Maintainer");
+}
+
+// A short description on the field's line, then a long one on the lines below.
+TEST_F(DebianPackage, DescribesTheProgramShortAndLong) {
+  const std::vector<std::string> lines = testing_support::SplitLines(Field("Description"), "\n");
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines[0], "console program that writes a two-line calculation report");
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    EXPECT_TRUE(lines[i].starts_with(" ")) << lines[i];
+    EXPECT_LE(lines[i].size(), 80u) << lines[i];
+  }
+}
+
+// The program is static: it depends on no other package.
+TEST_F(DebianPackage, DependsOnNothing) {
+  for (const char* relation : {"Depends", "Pre-Depends", "Recommends"}) {
+    EXPECT_EQ(Field(relation), "") << relation;
+  }
+}
+
+TEST_F(DebianPackage, HoldsTheProgramAndTheDocsDebianExpects) {
+  const std::set<std::string> files =
+      Files(Succeeded(Quoted(CALC_DPKG_DEB) + " --fsys-tarfile " + Quoted(CALC_DEB) + " | tar -t"));
+  EXPECT_EQ(files, (std::set<std::string>{
+                       "usr/bin/calc-report",
+                       "usr/share/doc/calc-report/README.md",
+                       "usr/share/doc/calc-report/changelog.gz",
+                       "usr/share/doc/calc-report/copyright",
+                       "usr/share/lintian/overrides/calc-report",
+                       "usr/share/man/man1/calc-report.1.gz",
+                   }));
+}
+
+// The changelog's latest entry is the packaged version.
+TEST_F(DebianPackage, ChangelogOpensWithThisVersion) {
+  const std::string changelog = Succeeded(
+      "gzip -dc " + Quoted((*unpacked_ / "usr/share/doc/calc-report/changelog.gz").string()));
+  EXPECT_TRUE(changelog.starts_with("calc-report (" CALC_VERSION ") ")) << changelog;
+}
+
+TEST_F(DebianPackage, ProgramDrawsTheReportInATerminal) {
+  wine_testing::WinePane pane(
+      {.wine_arguments = {(*unpacked_ / "usr/bin/calc-report").string()}, .native = true});
+  ExpectTheReport(pane);
+}
+
+// --- The Windows zip ----------------------------------------------------------
+
+const std::string kZipFolder = "calc-report-" CALC_VERSION "-win32/";
+const std::string kExe = kZipFolder + "bin/calc-report.exe";
+
+class WindowsZip : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    unpacked_ = new UnpackedPackage(Quoted(CALC_CMAKE) + " -E tar xf " + Quoted(CALC_ZIP));
+  }
+  static void TearDownTestSuite() {
+    delete unpacked_;
+    unpacked_ = nullptr;
+  }
+
+  static UnpackedPackage* unpacked_;
+};
+
+UnpackedPackage* WindowsZip::unpacked_ = nullptr;
+
+TEST_F(WindowsZip, HoldsTheProgramAndTheReadmeInOneFolder) {
+  EXPECT_EQ(Files(Succeeded(Quoted(CALC_CMAKE) + " -E tar tf " + Quoted(CALC_ZIP))),
+            (std::set<std::string>{kExe, kZipFolder + "share/doc/calc-report/README.md"}));
+}
+
+TEST_F(WindowsZip, ProgramIsStripped) {
+  int status = 0;
+  const std::string symbols = CommandOutput(
+      Quoted(CALC_MINGW_NM) + " " + Quoted((*unpacked_ / kExe).string()) + " 2>&1", &status);
+  EXPECT_NE(symbols.find("no symbols"), std::string::npos) << symbols;
+}
+
+// The little-endian UTF-16 form of ASCII text.
+std::string Utf16(const std::string& ascii) {
+  std::string wide;
+  for (const char c : ascii) wide += std::string{c, '\0'};
+  return wide;
+}
+
+// The value of a string of the version resource: after the key and its
+// terminating NUL, padding to a 32-bit boundary, then the value up to its NUL.
+std::string VersionString(const std::string& image, const std::string& key) {
+  const std::string wide_key = Utf16(key) + std::string(2, '\0');
+  std::size_t at = image.find(wide_key);
+  if (at == std::string::npos) return "(no " + key + ")";
+  at += wide_key.size();
+  while (at + 1 < image.size() && image[at] == '\0' && image[at + 1] == '\0') at += 2;
+  std::string value;
+  for (; at + 1 < image.size() && (image[at] != '\0' || image[at + 1] != '\0'); at += 2) {
+    value += image[at + 1] == '\0' ? image[at] : '?';
+  }
+  return value;
+}
+
+// What Explorer's Properties show: the fixed file and product versions
+// (major.minor in the high word pair, patch.0 in the low) and the strings.
+TEST_F(WindowsZip, ProgramCarriesItsVersion) {
+  const std::string image = ReadFile(*unpacked_ / kExe);
+  const std::string signature = "\xBD\x04\xEF\xFE";  // VS_FIXEDFILEINFO, little-endian
+  const std::size_t at = image.find(signature);
+  ASSERT_NE(at, std::string::npos) << "no version resource";
+  ASSERT_LE(at + 24, image.size());
+  auto word = [&](std::size_t index) {
+    std::uint32_t value = 0;
+    std::memcpy(&value, image.data() + at + 4 * index, sizeof value);
+    return value;
+  };
+  constexpr std::uint32_t kMost = (CALC_VERSION_MAJOR << 16) | CALC_VERSION_MINOR;
+  constexpr std::uint32_t kLeast = CALC_VERSION_PATCH << 16;
+  EXPECT_EQ(word(2), kMost) << "file version, major and minor";
+  EXPECT_EQ(word(3), kLeast) << "file version, patch";
+  EXPECT_EQ(word(4), kMost) << "product version, major and minor";
+  EXPECT_EQ(word(5), kLeast) << "product version, patch";
+
+  const std::map<std::string, std::string> strings = {
+      {"FileVersion", CALC_VERSION},
+      {"ProductVersion", CALC_VERSION},
+      {"ProductName", "calc-report"},
+      {"OriginalFilename", "calc-report.exe"},
+      {"FileDescription", "Console calculation program that writes a two-line report"},
+  };
+  for (const auto& [key, value] : strings) EXPECT_EQ(VersionString(image, key), value) << key;
+}
+
+TEST_F(WindowsZip, ProgramDrawsTheReportUnderWine) {
+  wine_testing::WinePane pane({.wine_arguments = {(*unpacked_ / kExe).string()}});
+  ExpectTheReport(pane);
+}
+
+}  // namespace
