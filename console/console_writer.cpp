@@ -46,7 +46,7 @@ void ConsoleWriter::Clear() {
 }
 
 // The bytes go to the screen in runs: all the cell bytes up to the next
-// control byte or the window's right column at once. Within a run the cursor
+// cursor control or the window's right column at once. Within a run the cursor
 // neither wraps nor scrolls, so a run leaves the screen as its bytes taken one
 // by one would.
 void ConsoleWriter::Transfer(std::string_view bytes) {
