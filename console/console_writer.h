@@ -3,6 +3,7 @@
 // over the screen interface. It keeps the window and the text attribute read at
 // start-up; the cursor lives in the screen and is read and set by each transfer.
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -32,7 +33,9 @@ class ConsoleWriter {
   std::uint8_t attribute() const { return attribute_; }
 
  private:
-  void Advance(Coord& cursor, unsigned char byte);
+  std::size_t CellRunLength(std::string_view bytes, Coord cursor) const;
+  void Act(Coord& cursor, unsigned char control) const;
+  void WrapAndScroll(Coord& cursor);
 
   Screen* screen_ = nullptr;
   Window window_;

@@ -3,6 +3,7 @@
 // platform (a Linux terminal, the Win32 console) and an in-memory one for tests.
 
 #include <cstdint>
+#include <string_view>
 
 namespace console {
 
@@ -41,10 +42,12 @@ class Screen {
 
   virtual Coord GetCursor() = 0;
   virtual void SetCursor(Coord cursor) = 0;
-  // One byte as one character in the cell, with the attribute.
-  virtual void WriteCell(Coord cell, char byte, std::uint8_t attribute) = 0;
-  // Blanks with the attribute in columns left..right of the row.
-  virtual void FillRow(int row, int left, int right, std::uint8_t attribute) = 0;
+  // Each byte as one character, with the attribute, in the cells of one row
+  // from `first` to the right. A run ends at the window's right column, or is
+  // a single byte when `first` already lies beyond it.
+  virtual void WriteCells(Coord first, std::string_view bytes, std::uint8_t attribute) = 0;
+  // Every cell of the window blank with the attribute, row by row from the top.
+  virtual void FillWindow(const Window& window, std::uint8_t attribute) = 0;
   // Rows 2..last of the window move up one row within its columns; the last
   // row becomes blanks with the attribute.
   virtual void ScrollUp(const Window& window, std::uint8_t attribute) = 0;

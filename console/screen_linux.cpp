@@ -16,6 +16,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "console/byte_runs.h"
 #include "console/input_mode_linux.h"
 #include "console/screen.h"
 #include "console/terminal_charset_linux.h"
@@ -37,12 +38,10 @@ class AppendBuffer {
  public:
   void Append(std::string_view bytes) {
     if (bytes.size() > data_.size() - used_) {
-      Flush();
+      AppendAfterFlush(bytes);
+      return;
     }
-    // Most pieces are one to three bytes: a loop beats a call to memcpy.
-    for (char byte : bytes) {
-      data_[used_++] = byte;
-    }
+    Put(bytes);
   }
 
   // Write errors are ignored: the console writer reports none.
@@ -62,9 +61,39 @@ class AppendBuffer {
   }
 
  private:
+  // A piece that does not fit in what is left goes out after a flush; one
+  // longer than the whole buffer (a long run of text) in buffer-sized parts.
+  [[gnu::noinline]] void AppendAfterFlush(std::string_view bytes) {
+    Flush();
+    while (bytes.size() > data_.size()) {
+      Put(bytes.substr(0, data_.size()));
+      Flush();
+      bytes.remove_prefix(data_.size());
+    }
+    Put(bytes);
+  }
+
+  // Most pieces are one to three bytes: for those a loop beats a call to
+  // memcpy.
+  static constexpr std::size_t kShortPiece = 8;
+
+  void Put(std::string_view bytes) {
+    char* out = data_.data() + used_;
+    used_ += bytes.size();
+    if (bytes.size() > kShortPiece) {
+      std::memcpy(out, bytes.data(), bytes.size());
+      return;
+    }
+    for (const char byte : bytes) {
+      *out++ = byte;
+    }
+  }
+
   std::array<char, 4096> data_{};
   std::size_t used_ = 0;
 };
+
+bool IsUnsetOrEmpty(const char* variable) { return variable == nullptr || *variable == '\0'; }
 
 void AppendNumber(AppendBuffer& out, int value) {
   std::array<char, 12> digits;
@@ -87,8 +116,8 @@ class TerminalScreen final : public Screen {
 
   Coord GetCursor() override { return cursor_; }
   void SetCursor(Coord cursor) override { cursor_ = cursor; }
-  void WriteCell(Coord cell, char byte, std::uint8_t attribute) override;
-  void FillRow(int row, int left, int right, std::uint8_t attribute) override;
+  void WriteCells(Coord first, std::string_view bytes, std::uint8_t attribute) override;
+  void FillWindow(const Window& window, std::uint8_t attribute) override;
   void ScrollUp(const Window& window, std::uint8_t attribute) override;
 
  private:
@@ -98,8 +127,6 @@ class TerminalScreen final : public Screen {
     }
   }
   void MoveFromElsewhere(Coord target);
-  void EraseWholeRows();
-  void EraseCells(int row, int left, int right);
   void MoveOnDumbTerminal(Coord target);
   void AppendCursorPosition(Coord target);
 
@@ -113,10 +140,6 @@ class TerminalScreen final : public Screen {
   Coord cursor_;
   int terminal_row_ = kUnknown;
   int terminal_column_ = kUnknown;
-  // Fills of whole rows first..first+count-1 not sent yet: when they cover
-  // the screen they go out as one erase.
-  int whole_rows_first_ = 0;
-  int whole_rows_count_ = 0;
 };
 
 void TerminalScreen::StartUp() {
@@ -133,8 +156,13 @@ void TerminalScreen::StartUp() {
     terminal_row_ = 0;
     terminal_column_ = 0;
   }
-  const CodesetName codeset =
-      LocaleCodeset(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"));
+  // The first of the locale variables that is set and not empty decides:
+  // those after it are not looked up.
+  const char* lc_all = std::getenv("LC_ALL");
+  const char* lc_ctype = IsUnsetOrEmpty(lc_all) ? std::getenv("LC_CTYPE") : nullptr;
+  const char* lang =
+      IsUnsetOrEmpty(lc_all) && IsUnsetOrEmpty(lc_ctype) ? std::getenv("LANG") : nullptr;
+  const CodesetName codeset = LocaleCodeset(lc_all, lc_ctype, lang);
   encoder_.Open(codeset.text.data());
 }
 
@@ -158,74 +186,50 @@ void TerminalScreen::EndUpdate(Update) {
   if (!is_terminal_) {
     return;
   }
-  EraseWholeRows();
   MoveTo(cursor_);
   out_.Flush();
 }
 
-void TerminalScreen::WriteCell(Coord cell, char byte, std::uint8_t) {
+// One move to the run's first cell, then its text: printable ASCII as it is,
+// in pieces between the bytes that need the encoder.
+void TerminalScreen::WriteCells(Coord first, std::string_view bytes, std::uint8_t) {
   if (!is_terminal_) {
     return;
   }
-  EraseWholeRows();
-  MoveTo(cell);
-  out_.Append(encoder_.Encode(static_cast<unsigned char>(byte)));
-  ++terminal_column_;
-  if (terminal_column_ == columns_) {
+  MoveTo(first);
+  terminal_column_ += static_cast<int>(bytes.size());
+  while (!bytes.empty()) {
+    std::size_t taken = 1;
+    if (const auto byte = static_cast<unsigned char>(bytes.front()); byte >= 0x20 && byte < 0x7F) {
+      taken = PrintableAsciiLength(bytes);
+      out_.Append(bytes.substr(0, taken));
+    } else {
+      out_.Append(encoder_.Encode(byte));
+    }
+    bytes.remove_prefix(taken);
+  }
+  if (terminal_column_ >= columns_) {
     // The terminal holds its wrap until the next character: the row is
     // known, the column is not.
     terminal_column_ = kUnknown;
   }
 }
 
-void TerminalScreen::FillRow(int row, int left, int right, std::uint8_t) {
+// The window is the whole screen (ReadInfo): home, then erase the visible
+// screen; the scrollback stays.
+void TerminalScreen::FillWindow(const Window&, std::uint8_t) {
   if (!is_terminal_ || is_dumb_) {
     return;
   }
-  if (left == 0 && right == columns_ - 1) {
-    if (whole_rows_count_ != 0 && row != whole_rows_first_ + whole_rows_count_) {
-      EraseWholeRows();
-    }
-    if (whole_rows_count_ == 0) {
-      whole_rows_first_ = row;
-    }
-    ++whole_rows_count_;
-    return;
-  }
-  EraseWholeRows();
-  EraseCells(row, left, right);
-}
-
-void TerminalScreen::EraseWholeRows() {
-  if (whole_rows_count_ == 0) {
-    return;
-  }
-  if (whole_rows_count_ == rows_) {
-    // Home, then erase the visible screen; the scrollback stays.
-    out_.Append("\x1B[H\x1B[2J");
-    terminal_row_ = 0;
-    terminal_column_ = 0;
-  } else {
-    for (int row = whole_rows_first_; row < whole_rows_first_ + whole_rows_count_; ++row) {
-      EraseCells(row, 0, columns_ - 1);
-    }
-  }
-  whole_rows_count_ = 0;
-}
-
-// ECH: erases from the cursor on and leaves the cursor where it is.
-void TerminalScreen::EraseCells(int row, int left, int right) {
-  MoveTo({.column = left, .row = row});
-  out_.Append("\x1B[");
-  AppendNumber(out_, right - left + 1);
-  out_.Append("X");
+  out_.Append("\x1B[H\x1B[2J");
+  terminal_row_ = 0;
+  terminal_column_ = 0;
 }
 
 void TerminalScreen::ScrollUp(const Window& window, std::uint8_t) {
   if (!is_terminal_) {
     return;
   }
-  EraseWholeRows();
   // A line feed on the bottom row scrolls the whole screen; from column 1 it
   // keeps the column whether or not the tty adds a CR.
   MoveTo({.column = 0, .row = window.bottom});

@@ -22,8 +22,17 @@ bool MemoryScreen::ReadInfo(Window& window, std::uint8_t& attribute) {
   return true;
 }
 
-void MemoryScreen::WriteCell(Coord cell, char byte, std::uint8_t attribute) {
-  CellAt(cell.column, cell.row) = {.character = byte, .attribute = attribute};
+void MemoryScreen::WriteCells(Coord first, std::string_view bytes, std::uint8_t attribute) {
+  int column = first.column;
+  for (const char byte : bytes) {
+    CellAt(column++, first.row) = {.character = byte, .attribute = attribute};
+  }
+}
+
+void MemoryScreen::FillWindow(const Window& window, std::uint8_t attribute) {
+  for (int row = window.top; row <= window.bottom; ++row) {
+    FillRow(row, window.left, window.right, attribute);
+  }
 }
 
 void MemoryScreen::FillRow(int row, int left, int right, std::uint8_t attribute) {

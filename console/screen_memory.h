@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "console/screen.h"
@@ -32,8 +33,8 @@ class MemoryScreen final : public Screen {
   void EndUpdate(Update) override {}
   Coord GetCursor() override { return cursor_; }
   void SetCursor(Coord cursor) override { cursor_ = cursor; }
-  void WriteCell(Coord cell, char byte, std::uint8_t attribute) override;
-  void FillRow(int row, int left, int right, std::uint8_t attribute) override;
+  void WriteCells(Coord first, std::string_view bytes, std::uint8_t attribute) override;
+  void FillWindow(const Window& window, std::uint8_t attribute) override;
   void ScrollUp(const Window& window, std::uint8_t attribute) override;
 
   const Cell& At(int column, int row) const;
@@ -44,6 +45,7 @@ class MemoryScreen final : public Screen {
 
  private:
   Cell& CellAt(int column, int row);
+  void FillRow(int row, int left, int right, std::uint8_t attribute);
 
   int columns_;
   int rows_;

@@ -6,7 +6,11 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "console/screen.h"
 
@@ -72,20 +76,26 @@ class Win32Screen final : public Screen {
     SetConsoleCursorPosition(Output(), ToCoord(cursor.column, cursor.row));
   }
 
-  void WriteCell(Coord cell, char byte, std::uint8_t attribute) override {
-    const COORD at = ToCoord(cell.column, cell.row);
-    const WORD cell_attribute = attribute;
+  // The characters of the run in one call; the attributes in calls of up to
+  // a block of cells each.
+  void WriteCells(Coord first, std::string_view bytes, std::uint8_t attribute) override {
     DWORD written = 0;
-    WriteConsoleOutputCharacterA(Output(), &byte, 1, at, &written);
-    WriteConsoleOutputAttribute(Output(), &cell_attribute, 1, at, &written);
+    WriteConsoleOutputCharacterA(Output(), bytes.data(), static_cast<DWORD>(bytes.size()),
+                                 ToCoord(first.column, first.row), &written);
+    std::array<WORD, kAttributeBlock> attributes;
+    attributes.fill(attribute);
+    for (std::size_t done = 0; done < bytes.size(); done += kAttributeBlock) {
+      const std::size_t count = std::min(bytes.size() - done, kAttributeBlock);
+      WriteConsoleOutputAttribute(Output(), attributes.data(), static_cast<DWORD>(count),
+                                  ToCoord(first.column + static_cast<int>(done), first.row),
+                                  &written);
+    }
   }
 
-  void FillRow(int row, int left, int right, std::uint8_t attribute) override {
-    const COORD start = ToCoord(left, row);
-    const auto length = static_cast<DWORD>(right - left + 1);
-    DWORD written = 0;
-    FillConsoleOutputAttribute(Output(), attribute, length, start, &written);
-    FillConsoleOutputCharacterA(Output(), ' ', length, start, &written);
+  void FillWindow(const Window& window, std::uint8_t attribute) override {
+    for (int row = window.top; row <= window.bottom; ++row) {
+      FillRow(row, window.left, window.right, attribute);
+    }
   }
 
   // Rows 2..last move up one row, clipped to the window so nothing outside
@@ -111,6 +121,16 @@ class Win32Screen final : public Screen {
   }
 
  private:
+  static constexpr std::size_t kAttributeBlock = 128;
+
+  void FillRow(int row, int left, int right, std::uint8_t attribute) {
+    const COORD start = ToCoord(left, row);
+    const auto length = static_cast<DWORD>(right - left + 1);
+    DWORD written = 0;
+    FillConsoleOutputAttribute(Output(), attribute, length, start, &written);
+    FillConsoleOutputCharacterA(Output(), ' ', length, start, &written);
+  }
+
   UINT saved_output_code_page_ = 0;
   UINT transfer_saved_code_page_ = 0;
 };

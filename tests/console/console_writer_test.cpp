@@ -4,6 +4,7 @@
 
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "console/screen_memory.h"
@@ -149,6 +150,64 @@ INSTANTIATE_TEST_SUITE_P(
         BytesCase{"LineFeedAtBottomScrolls", "a\nb\nc\nd", {" b", "  c", "   d"}, {4, 2}},
         BytesCase{"WrapAtBottomRightScrolls", "\n\n0123456789X", {"", "0123456789", "X"}, {1, 2}}),
     [](const testing::TestParamInfo<BytesCase>& test) { return std::string(test.param.name); });
+
+struct RunCase {
+  const char* name;
+  Window window;  // inside a 12x6 buffer
+  Coord cursor;   // where the transfer finds the cursor
+  std::string bytes;
+};
+
+// Test listings show the case by its name.
+void PrintTo(const RunCase& c, std::ostream* os) { *os << c.name; }
+
+class TransferRunsTest : public testing::TestWithParam<RunCase> {};
+
+// The writer hands the screen runs of cells; the screen must end as it would
+// with every byte handed over in a transfer of its own.
+TEST_P(TransferRunsTest, LeaveTheScreenAsSingleBytesDo) {
+  const RunCase& c = GetParam();
+  MemoryScreen whole(12, 6, c.window, kYellowOnBlue, kUntouched);
+  MemoryScreen bytewise(12, 6, c.window, kYellowOnBlue, kUntouched);
+  ConsoleWriter whole_writer;
+  ConsoleWriter bytewise_writer;
+  whole_writer.StartUp(whole);
+  bytewise_writer.StartUp(bytewise);
+  whole.SetCursor(c.cursor);
+  bytewise.SetCursor(c.cursor);
+
+  whole_writer.Transfer(c.bytes);
+  for (const char byte : c.bytes) {
+    bytewise_writer.Transfer(std::string_view(&byte, 1));
+  }
+
+  for (int row = 0; row < 6; ++row) {
+    EXPECT_EQ(whole.Text(row, 0, 11), bytewise.Text(row, 0, 11)) << "row " << row;
+    for (int column = 0; column < 12; ++column) {
+      ASSERT_EQ(whole.At(column, row).attribute, bytewise.At(column, row).attribute)
+          << "cell " << column << "," << row;
+    }
+  }
+  EXPECT_EQ(whole.GetCursor(), bytewise.GetCursor());
+}
+
+// Text, every cursor control, control bytes and high bytes that fill cells,
+// and rows of text long enough to wrap.
+const std::string kMixed =
+    std::string{'a',    'b', '\t', 'c', '\x01', 'd',  '\0', 'e', '\x7F', '\xC4',
+                '\xE0', 'f', '\b', 'g', '\a',   '\r', 'h',  'i', '\n'} +
+    "jklmnopqrstuv\r\nwxyz0123456789";
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, TransferRunsTest,
+    testing::Values(RunCase{"WholeBuffer", {0, 0, 11, 5}, {0, 0}, kMixed},
+                    RunCase{"WindowInside", {2, 1, 8, 3}, {2, 1}, kMixed},
+                    RunCase{"ReportLineWrapsAndScrolls", {1, 1, 10, 4}, {1, 1}, kLine1 + kLine2},
+                    RunCase{"CursorBelowTheWindow", {2, 1, 8, 3}, {4, 5}, kMixed},
+                    RunCase{"CursorRightOfTheWindow", {2, 1, 8, 3}, {10, 2}, kMixed},
+                    RunCase{"CursorLeftOfTheWindow", {2, 1, 8, 3}, {0, 2}, kMixed},
+                    RunCase{"OneCellWindow", {3, 2, 3, 2}, {3, 2}, kMixed}),
+    [](const testing::TestParamInfo<RunCase>& test) { return std::string(test.param.name); });
 
 TEST(ConsoleWriterStartUpTest, StartsTheScreenAndShutsItDown) {
   MemoryScreen screen(4, 3, {0, 0, 3, 2}, kYellowOnBlue, kUntouched);

@@ -3,11 +3,20 @@
 # tmux pane, UTF-8 locale) and prints the figures with their ratios:
 #   bytes sent to the terminal   vs the fewest that draw the same screen
 #   write(2) calls               vs one for the clear and one per line
-#   user-space instructions      vs a static C program that only returns
-# Usage: tests/e2e/measure_cost.sh [BUILD_DIR]   (default build/default)
-# Needs tmux, strace, valgrind and a C compiler (cc).
+#   user-space instructions      vs a static C program that only returns, run
+#                                in the same pane, and where the program's own
+#                                share goes
+# and, when the Windows build is there, the size of calc-report.exe as built
+# and stripped and what it imports, against a do-nothing program of the same
+# build.
+# Usage: tests/e2e/measure_cost.sh [BUILD_DIR] [WINDOWS_BUILD_DIR]
+#        (default build/default and build/windows)
+# Needs tmux, strace, valgrind and a C compiler (cc); the Windows figures need
+# the mingw-w64 binutils.
 set -euo pipefail
-build_dir=$(realpath "${1:-$(dirname "$0")/../../build/default}")
+here=$(dirname "$0")
+build_dir=$(realpath "${1:-$here/../../build/default}")
+windows_build_dir=$(realpath -m "${2:-$here/../../build/windows}")
 program=$build_dir/report/calc-report
 [[ -x $program ]] || { echo "no $program: build calc-report first" >&2; exit 1; }
 
@@ -29,9 +38,8 @@ run_in_pane() {
   tmux -L "$socket" kill-server 2>/dev/null || true
 }
 
-callgrind_total() {
-  sed -n 's/.*Collected : \([0-9]*\).*/\1/p' "$1"
-}
+# A ratio with three decimals, in integer arithmetic.
+ratio() { printf '%d.%03d' $(($1 / $2)) $(($1 * 1000 / $2 % 1000)); }
 
 # Bytes and write calls: every write(2) to standard output.
 run_in_pane "strace -f -e trace=write -o '$work/strace' '$program'"
@@ -45,19 +53,60 @@ line1="Дано : x = 1.5 , y = 2.2 , Q = 1.267 , Z = 2.033 , U = 3.700"
 line2="Дано : x = 2.6 , y = 0.2 , Q = 0.830 , Z = 0.573 , U = 2.800"
 fewest=$((7 + $(printf %s "$line1" | wc -c) + 2 + $(printf %s "$line2" | wc -c) + 2))
 
-# Instructions: the program on the terminal, and the empty static C program.
-run_in_pane "valgrind --tool=callgrind --callgrind-out-file='$work/program.out' '$program' 2> '$work/program.err'"
-printf 'int main(void) { return 0; }\n' > "$work/empty.c"
-cc -O2 -static -o "$work/empty" "$work/empty.c"
-valgrind --tool=callgrind --callgrind-out-file="$work/empty.out" "$work/empty" 2> "$work/empty.err"
-program_instructions=$(callgrind_total "$work/program.err")
-empty_instructions=$(callgrind_total "$work/empty.err")
-
-# A ratio with three decimals, in integer arithmetic.
-ratio() { printf '%d.%03d' $(($1 / $2)) $(($1 * 1000 / $2 % 1000)); }
 printf 'bytes to the terminal  %6d   fewest %6d          ratio %s (goal <= 1.25)\n' \
   "$bytes" "$fewest" "$(ratio "$bytes" "$fewest")"
 printf 'write calls            %6d   clear + 2 lines %3d\n' "$writes" 3
-printf 'instructions           %6d   empty static C %6d  ratio %s (goal <= 3)\n' \
+
+# Instructions: the program and the empty static C program, each on the same
+# terminal with the same environment (the C start-up's cost grows with it).
+printf 'int main(void) { return 0; }\n' > "$work/empty.c"
+cc -O2 -static -o "$work/empty" "$work/empty.c"
+callgrind() {
+  run_in_pane "valgrind --tool=callgrind --callgrind-out-file='$work/$2.out' '$1' 2> '$work/$2.err'"
+  sed -n 's/.*Collected : \([0-9]*\).*/\1/p' "$work/$2.err"
+}
+program_instructions=$(callgrind "$program" program)
+empty_instructions=$(callgrind "$work/empty" empty)
+printf 'instructions           %6d   empty static C %6d  ratio %s (goal <= 1.25)\n' \
   "$program_instructions" "$empty_instructions" \
   "$(ratio "$program_instructions" "$empty_instructions")"
+
+# The split, from the inclusive cost of the functions that call no one of
+# the others (callgrind_annotate lists a function once by its file's full
+# path with everything it calls, and again by parts).
+callgrind_annotate --inclusive=yes --threshold=100 "$work/program.out" >"$work/program.annotated"
+inclusive() {
+  sed -n "s|^ *\([0-9,]*\) (.*%)  /[^ ]*:$1\$|\1|p" "$work/program.annotated" | tr -d , |
+    sort -n | tail -1 | sed 's/^$/0/'
+}
+main=$(inclusive 'main')
+report=$(inclusive 'report::RunReport()')
+console_start=$(inclusive 'console::StartUp()')
+clear=$(inclusive 'console::ClearWindow()')
+transfers=$(inclusive 'console::Transfer(.*)')
+formatting=$(inclusive 'report::FormatReal(.*)')
+printf '  C start-up and exit (outside main)                     %6d\n' \
+  $((program_instructions - main))
+printf '  program start-up and end (runtime, console start-up)   %6d\n' \
+  $((main - report + console_start))
+printf '  formatting (FormatReal, ten numbers)                   %6d\n' "$formatting"
+printf '  console (clear and two transfers)                      %6d\n' $((clear + transfers))
+printf '  the rest (driver, output stream, formula, I/O checks)  %6d\n' \
+  $((report - console_start - clear - transfers - formatting))
+
+# The Windows program: its size and imports beside a program that only returns.
+exe=$windows_build_dir/report/calc-report.exe
+do_nothing=$windows_build_dir/tests/windows/do-nothing.exe
+if [[ -f $exe && -f $do_nothing ]] && command -v i686-w64-mingw32-strip >/dev/null; then
+  size() { stat -c %s "$1"; }
+  stripped() { i686-w64-mingw32-strip -o "$work/stripped.exe" "$1" && size "$work/stripped.exe"; }
+  kernel_imports() {
+    i686-w64-mingw32-objdump -p "$1" |
+      awk '/DLL Name:/ { dll = $3 } dll == "KERNEL32.dll" && /^\t[0-9a-f]+\t +[0-9]+ +[A-Za-z_]/ { n++ }
+           END { print n + 0 }'
+  }
+  printf 'calc-report.exe        %6d B as built, %6d B stripped (goal <= 65536); do-nothing %d B stripped\n' \
+    "$(size "$exe")" "$(stripped "$exe")" "$(stripped "$do_nothing")"
+  printf 'KERNEL32 imports       %6d   do-nothing %d\n' \
+    "$(kernel_imports "$exe")" "$(kernel_imports "$do_nothing")"
+fi
