@@ -78,9 +78,16 @@ INSTANTIATE_TEST_SUITE_P(
         ResultCase{"MinusZeroX", "-0", "1", "0.8414709848078965", "0.9440892412430648", "1"},
         // A subnormal argument is used as it is.
         ResultCase{"SubnormalX", "4.9e-324", "1", "0.8414709848078965", "0.9440892412430648", "1"},
-        // The x87 leaves a sine or cosine argument of 2^63 or more as it is:
-        // the tangent of 2^64 comes out as 1.
-        ResultCase{"ProductBeyondTheSineRange", "0x1p64", "1", "1", "1", "1.8446744073709552e19"}),
+        // Next to a multiple of pi, where only a full reduction keeps the
+        // tangent's digits.
+        ResultCase{"NextToPi", "3.1415926535897936", "1", "3.216245299353273e-16",
+                   "6.851458867961321e-06", "4.141592653589793"},
+        // From 2^63 on the x87's own sine leaves its argument unchanged;
+        // these are reduced like any other.
+        ResultCase{"ProductOfTwoToThe63", "0x1p63", "1", "84.73931296875567", "4.3923301810454625",
+                   "9.223372036854776e18"},
+        ResultCase{"ProductBeyondTwoToThe63", "0x1p64", "-1", "0.0236050835333497",
+                   "0.2868590223021816", "1.8446744073709552e19"}),
     [](const testing::TestParamInfo<ResultCase>& param_info) {
       return std::string(param_info.param.name);
     });
@@ -158,7 +165,7 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"ZUnderflowingToZero", "1e-200", "1e-200", 208},
         // The sum overflows only when it becomes the binary64 result.
         FaultCase{"SumOverflows", "1e308", "1.5e308", 205},
-        FaultCase{"HexSumOverflows", "0x1.fffffffffffffp+1023", "0x1p+1023", 205}),
+        FaultCase{"HexSumOverflows", "0x1p+1023", "0x1.fffffffffffffp+1023", 205}),
     [](const testing::TestParamInfo<FaultCase>& param_info) {
       return std::string(param_info.param.name);
     });
