@@ -33,7 +33,7 @@ struct WordPair {
 };
 
 // a * b in full, from four 32-bit products (no 128-bit type on 32-bit x86).
-WordPair MultiplyWords(Word a, Word b) {
+[[gnu::always_inline]] inline WordPair MultiplyWords(Word a, Word b) {
   constexpr Word kLow32 = 0xffffffff;
   const Word a_low = a & kLow32;
   const Word a_high = a >> 32;
@@ -48,33 +48,39 @@ WordPair MultiplyWords(Word a, Word b) {
   return {high_high + (high_low >> 32) + (middle >> 32), (middle << 32) | (low_low & kLow32)};
 }
 
-// sum += value * 2^(64 index), dropping what carries out of the top word.
-template <std::size_t N>
-void AddAt(Wide<N>& sum, std::size_t index, Word value) {
-  for (; index < N && value != 0; ++index) {
-    sum[index] += value;
-    value = sum[index] < value ? 1 : 0;
-  }
-}
-
-// The low N words of a * b.
+// The low N words of a * b, row by row. Each step adds a word product, the
+// word already there and the carry: at most 2^128 - 1, so two words hold it.
 template <std::size_t N, std::size_t A, std::size_t B>
-Wide<N> Multiply(const Wide<A>& a, const Wide<B>& b) {
+[[gnu::always_inline]] inline Wide<N> Multiply(const Wide<A>& a, const Wide<B>& b) {
   Wide<N> product{};
   for (std::size_t i = 0; i < A; ++i) {
+    Word carry = 0;
     for (std::size_t j = 0; j < B && i + j < N; ++j) {
       const WordPair part = MultiplyWords(a[i], b[j]);
-      AddAt(product, i + j, part.low);
-      AddAt(product, i + j + 1, part.high);
+      Word low = part.low + product[i + j];
+      Word high = part.high + (low < part.low ? 1 : 0);
+      low += carry;
+      high += low < carry ? 1 : 0;
+      product[i + j] = low;
+      carry = high;
     }
+    if (i + B < N) product[i + B] = carry;
   }
   return product;
+}
+
+// value + 1, dropping what carries out of the top word.
+template <std::size_t N>
+void Increment(Wide<N>& value) {
+  for (Word& word : value) {
+    if (++word != 0) return;
+  }
 }
 
 template <std::size_t N>
 Wide<N> Negate(Wide<N> value) {
   for (Word& word : value) word = ~word;
-  AddAt(value, 0, 1);
+  Increment(value);
   return value;
 }
 
@@ -90,7 +96,7 @@ int HighestBit(const Wide<N>& value) {
 
 // The 64 bits of `value` from bit `lowest` up; bits below bit 0 are zeros.
 template <std::size_t N>
-Word BitsFrom(const Wide<N>& value, int lowest) {
+[[gnu::always_inline]] inline Word BitsFrom(const Wide<N>& value, int lowest) {
   if (lowest <= -64) return 0;
   if (lowest < 0) return value[0] << -lowest;
   const auto word = static_cast<std::size_t>(lowest / 64);
@@ -102,7 +108,7 @@ Word BitsFrom(const Wide<N>& value, int lowest) {
 
 // The 128 bits of `value` from bit `top` down.
 template <std::size_t N>
-Wide<2> TopBits(const Wide<N>& value, int top) {
+[[gnu::always_inline]] inline Wide<2> TopBits(const Wide<N>& value, int top) {
   return {BitsFrom(value, top - 127), BitsFrom(value, top - 63)};
 }
 

@@ -438,9 +438,9 @@ void ExpectAsReference(double x, double y, const Outcome& outcome, Tally& tally)
 }
 
 // Runs the pairs, normal ones in one process, faulting ones (as the
-// reference expects them) one process each, at most kFaultRunsPerKind of
+// reference expects them) one process each, at most `fault_runs_per_kind` of
 // each fault number.
-Tally CheckPairs(const std::vector<std::pair<double, double>>& pairs) {
+Tally CheckPairs(const std::vector<std::pair<double, double>>& pairs, int fault_runs_per_kind) {
   std::vector<std::pair<double, double>> normal;
   std::map<unsigned, int> fault_runs;
   Tally tally;
@@ -448,7 +448,7 @@ Tally CheckPairs(const std::vector<std::pair<double, double>>& pairs) {
     const unsigned fault = ExpectedFault(x, y);
     if (fault == 0) {
       normal.emplace_back(x, y);
-    } else if (fault_runs[fault]++ < kFaultRunsPerKind) {
+    } else if (fault_runs[fault]++ < fault_runs_per_kind) {
       ExpectAsReference(x, y, ComputeOne(x, y), tally);
     }
   }
@@ -482,8 +482,10 @@ TEST(ComputeUReference, HardPairsMatchTheReference) {
                                               {2.6, 0.2}}) {
     pairs.push_back(pair);
   }
-  const Tally tally = CheckPairs(pairs);
-  EXPECT_GT(tally.pairs, 20);
+  const Tally tally = CheckPairs(pairs, static_cast<int>(pairs.size()));
+  EXPECT_EQ(tally.pairs, static_cast<int>(pairs.size()));
+  std::printf("hard pairs: %d checked, %d of them faults, %d neighbours accepted\n", tally.pairs,
+              tally.faults, tally.neighbours);
 }
 
 struct PairBand {
@@ -510,7 +512,7 @@ TEST(ComputeUReference, RandomPairsPerBandMatchTheReference) {
       pairs.emplace_back(std::min(a, b), std::max(a, b));  // first branch
       pairs.emplace_back(std::max(a, b), std::min(a, b));  // second branch
     }
-    const Tally tally = CheckPairs(pairs);
+    const Tally tally = CheckPairs(pairs, kFaultRunsPerKind);
     std::printf("pairs in [2^%d, 2^%d): %d checked, %d of them faults, %d neighbours accepted\n",
                 band.low, band.high, tally.pairs, tally.faults, tally.neighbours);
   }
