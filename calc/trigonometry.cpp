@@ -11,12 +11,12 @@
 
 // Why integer arithmetic, and one way for every argument: the product of the
 // argument's 64-bit significand with a 256-bit window of 2/pi gives the
-// fraction of v * 2/pi to about 190 bits past the point, whatever the
-// exponent. The nearest a 64-bit significand gets to a multiple of pi/2 leaves
-// well under 100 of them zero, so r keeps its full 64 bits and more. The
-// window costs a few integer multiplications, about as much as a split pi/2
-// in floating point would for small arguments, with no second method to keep
-// consistent and no floating-point operation that could trap on a huge value.
+// fraction of v * 2/pi to within 2^-191, whatever the exponent. Even where v
+// lies next to a multiple of pi/2 (the fraction's leading zeros are about 64
+// for the closest 64-bit significands below 2^64, a few more over the whole
+// exponent range), that leaves r its full 64 bits and more. The window costs
+// a few integer multiplications, with no second method to keep consistent
+// and no floating-point operation that could trap on a huge value.
 
 namespace calc::x87 {
 namespace {
