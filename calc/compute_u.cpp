@@ -1,5 +1,6 @@
 #include "calc/compute_u.h"
 
+#include "calc/trigonometry.h"
 #include "calc/x87.h"
 
 namespace calc {
@@ -18,8 +19,10 @@ double ComputeU(double x, double y) {
   if (x87::IsLess(ex - ey, 0.0L)) {
     x87::StoreReal(Z, x87::SquareRoot(ex) + x87::Sine(ey));
   } else {
-    const long double product = ey * ex;  // not rounded to binary64 first
-    x87::StoreReal(Z, x87::Sine(product) / x87::Cosine(product));
+    // The product is not rounded to binary64 first; its sine and cosine come
+    // from one reduction of it.
+    const x87::SineCosine tangent_parts = x87::SineAndCosine(ey * ex);
+    x87::StoreReal(Z, tangent_parts.sine / tangent_parts.cosine);
   }
 
   // The cube root through the logarithm of the stored Z: a Z of zero or below

@@ -14,18 +14,19 @@ namespace calc::x87 {
   return root;
 }
 
-// sin(v), v in radians. For |v| >= 2^63 the instruction leaves v unchanged.
-[[gnu::always_inline]] inline long double Sine(long double v) {
-  long double sine = 0;
-  asm volatile("fsin" : "=t"(sine) : "0"(v));
-  return sine;
-}
+struct SineCosine {
+  long double sine;
+  long double cosine;
+};
 
-// cos(v), v in radians; as Sine for |v| >= 2^63.
-[[gnu::always_inline]] inline long double Cosine(long double v) {
-  long double cosine = 0;
-  asm volatile("fcos" : "=t"(cosine) : "0"(v));
-  return cosine;
+// sin(v) and cos(v), v in radians, in one instruction. Accurate only where it
+// has no reduction of its own to do, |v| <= pi/4; calc/trigonometry.h reduces
+// any argument to that range first.
+[[gnu::always_inline]] inline SineCosine SineAndCosineOfReduced(long double v) {
+  SineCosine result{};
+  // fsincos replaces st(0) by the sine and pushes the cosine.
+  asm volatile("fsincos" : "=t"(result.cosine), "=u"(result.sine) : "0"(v));
+  return result;
 }
 
 // ln(v) in one step: ln 2 (64-bit significand) times log2(v). A zero v is a

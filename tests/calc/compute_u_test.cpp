@@ -1,6 +1,8 @@
 // ComputeU through compute-probe, so that it runs in the program's own
 // floating-point environment with its faults unmasked: results bit for bit,
-// and every way out of the formula's domain with its run-time error.
+// and every way out of the formula's domain with its run-time error. Built
+// with CALC_WINDOWS_BUILD_DIR, the same suite runs the Windows build's probe
+// under wine.
 
 #include <gtest/gtest.h>
 
@@ -11,16 +13,44 @@
 #include <cstdlib>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "tests/runtime/child_process.h"
 #include "tests/runtime/error_report_form.h"
+#ifdef CALC_WINDOWS_BUILD_DIR
+#include "tests/windows/wine_pane.h"
+#endif
 
 namespace {
 
 using testing_support::ChildResult;
-using testing_support::RunChild;
 
-constexpr const char* kComputeProbe = COMPUTE_PROBE;
+#ifdef CALC_WINDOWS_BUILD_DIR
+const std::string kComputeProbe = wine_testing::WindowsBuildFile("tests/runtime/compute-probe.exe");
+const std::vector<std::string> kProbeCommand = {CALC_WINE, kComputeProbe};
+// The start-up's entry with a null saved frame pointer.
+constexpr const char* kEntryFunction = "calc_enter_with_null_frame";
+std::string FunctionAt(std::uint32_t address) {
+  return wine_testing::FunctionAt(kComputeProbe, address);
+}
+#else
+const std::string kComputeProbe = COMPUTE_PROBE;
+const std::vector<std::string> kProbeCommand = {kComputeProbe};
+constexpr const char* kEntryFunction = "runtime::platform::CallWithNullFrame(void (*)())";
+std::string FunctionAt(std::uint32_t address) {
+  return testing_support::FunctionAt(kComputeProbe, address);
+}
+#endif
+
+// The probe's run for x and y; its standard output without the CRs that a
+// Windows C runtime writes in text mode.
+ChildResult RunProbe(const std::string& x, const std::string& y) {
+  std::vector<std::string> command = kProbeCommand;
+  command.insert(command.end(), {x, y});
+  ChildResult run = testing_support::RunChild(command);
+  std::erase(run.output, '\r');
+  return run;
+}
 
 std::uint64_t Bits(double value) { return std::bit_cast<std::uint64_t>(value); }
 
@@ -52,7 +82,7 @@ class ComputeUResult : public testing::TestWithParam<ResultCase> {};
 
 TEST_P(ComputeUResult, StoresZAndQAndReturnsTheLarger) {
   const ResultCase& c = GetParam();
-  const ChildResult run = RunChild({kComputeProbe, c.x, c.y});
+  const ChildResult run = RunProbe(c.x, c.y);
 
   ASSERT_TRUE(run.exited);
   EXPECT_EQ(run.exit_status, 0) << run.error;
@@ -78,9 +108,16 @@ INSTANTIATE_TEST_SUITE_P(
         ResultCase{"MinusZeroX", "-0", "1", "0.8414709848078965", "0.9440892412430648", "1"},
         // A subnormal argument is used as it is.
         ResultCase{"SubnormalX", "4.9e-324", "1", "0.8414709848078965", "0.9440892412430648", "1"},
-        // The x87 leaves a sine or cosine argument of 2^63 or more as it is:
-        // the tangent of 2^64 comes out as 1.
-        ResultCase{"ProductBeyondTheSineRange", "0x1p64", "1", "1", "1", "1.8446744073709552e19"}),
+        // Next to a multiple of pi, where only a full reduction keeps the
+        // tangent's digits.
+        ResultCase{"NextToPi", "3.1415926535897936", "1", "3.216245299353273e-16",
+                   "6.851458867961321e-06", "4.141592653589793"},
+        // From 2^63 on the x87's own sine leaves its argument unchanged;
+        // these are reduced like any other.
+        ResultCase{"ProductOfTwoToThe63", "0x1p63", "1", "84.73931296875567", "4.3923301810454625",
+                   "9.223372036854776e18"},
+        ResultCase{"ProductBeyondTwoToThe63", "0x1p64", "-1", "0.0236050835333497",
+                   "0.2868590223021816", "1.8446744073709552e19"}),
     [](const testing::TestParamInfo<ResultCase>& param_info) {
       return std::string(param_info.param.name);
     });
@@ -88,7 +125,7 @@ INSTANTIATE_TEST_SUITE_P(
 // The product 1e-320 is kept in extended precision, its tangent is stored as a
 // subnormal Z without a fault, and its cube root is a normal Real.
 TEST(ComputeU, BranchValueUnderflowingToASubnormalPassesSilently) {
-  const ChildResult run = RunChild({kComputeProbe, "1e-160", "1e-160"});
+  const ChildResult run = RunProbe("1e-160", "1e-160");
 
   ASSERT_TRUE(run.exited);
   ASSERT_EQ(run.exit_status, 0) << run.error;
@@ -120,7 +157,7 @@ class ComputeUFault : public testing::TestWithParam<FaultCase> {};
 // calls back out to start-up, the error number as exit status.
 TEST_P(ComputeUFault, EndsTheRunWithItsRunTimeError) {
   const FaultCase& c = GetParam();
-  const ChildResult run = RunChild({kComputeProbe, c.x, c.y});
+  const ChildResult run = RunProbe(c.x, c.y);
 
   ASSERT_TRUE(run.exited) << "signal " << run.signal;
   EXPECT_EQ(run.exit_status, static_cast<int>(c.number));
@@ -128,14 +165,12 @@ TEST_P(ComputeUFault, EndsTheRunWithItsRunTimeError) {
   const auto report = testing_support::ParseErrorReport(run.error);
   ASSERT_TRUE(report) << run.error;
   EXPECT_EQ(report->number, c.number);
-  const std::string faulting_function =
-      testing_support::FunctionAt(kComputeProbe, report->code_address);
+  const std::string faulting_function = FunctionAt(report->code_address);
   EXPECT_TRUE(faulting_function.starts_with("calc::ComputeU(") ||
               faulting_function.starts_with("calc::x87::"))
       << faulting_function;
   ASSERT_FALSE(report->call_addresses.empty());
-  EXPECT_EQ(testing_support::FunctionAt(kComputeProbe, report->call_addresses.back()),
-            "runtime::platform::CallWithNullFrame(void (*)())");
+  EXPECT_EQ(FunctionAt(report->call_addresses.back()), kEntryFunction);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -158,7 +193,7 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"ZUnderflowingToZero", "1e-200", "1e-200", 208},
         // The sum overflows only when it becomes the binary64 result.
         FaultCase{"SumOverflows", "1e308", "1.5e308", 205},
-        FaultCase{"HexSumOverflows", "0x1.fffffffffffffp+1023", "0x1p+1023", 205}),
+        FaultCase{"HexSumOverflows", "0x1p+1023", "0x1.fffffffffffffp+1023", 205}),
     [](const testing::TestParamInfo<FaultCase>& param_info) {
       return std::string(param_info.param.name);
     });

@@ -2,6 +2,10 @@
 // start-up, printed as "Z=... Q=... U=..." (the binary64 bit patterns, sixteen
 // upper-case hex digits each) and LF. A fault ends it through the run-time
 // error report with nothing on standard output.
+//
+// compute-probe -: the same for every line "XXXXXXXXXXXXXXXX YYYYYYYYYYYYYYYY"
+// on standard input (the bit patterns of x and y), one output line each, so
+// that a comparison of many pairs starts one process; a fault ends it there.
 
 #include <bit>
 #include <cstdint>
@@ -43,9 +47,27 @@ void ComputeAndPrint() {
   (void)std::fflush(stdout);
 }
 
+std::uint64_t HexBits(const char* text, char*& end) {
+  return static_cast<std::uint64_t>(std::strtoull(text, &end, 16));
+}
+
+// Integer parsing only: it runs with the run's faults unmasked.
+void ComputeAndPrintEachLine() {
+  char line[64];
+  while (std::fgets(line, sizeof line, stdin) != nullptr) {
+    char* end = nullptr;
+    x = std::bit_cast<double>(HexBits(line, end));
+    y = std::bit_cast<double>(HexBits(end, end));
+    ComputeAndPrint();
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && std::string_view(argv[1]) == "-") {
+    runtime::RunProgram(ComputeAndPrintEachLine);
+  }
   // Parsed before start-up: strtod runs with the faults still masked.
   if (argc != 3 || !ParseReal(argv[1], x) || !ParseReal(argv[2], y)) {
     (void)std::fputs("usage: compute-probe X Y\n", stderr);

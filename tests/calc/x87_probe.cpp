@@ -1,0 +1,71 @@
+// x87-probe: the formula's extended-precision helpers under the program's own
+// start-up, so with its precision, rounding and unmasked faults. Each line
+// "F EEEE SSSSSSSSSSSSSSSS" on standard input names a helper (S sine, C
+// cosine, L natural logarithm, E exponential) and an extended argument by its
+// sign-and-exponent and significand bits in hex; the probe writes the result
+// in the same form, one line each.
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "calc/trigonometry.h"
+#include "calc/x87.h"
+#include "runtime/start_up.h"
+
+namespace {
+
+long double FromBits(unsigned sign_and_exponent, std::uint64_t significand) {
+  unsigned char bytes[sizeof(long double)] = {};
+  const auto high = static_cast<std::uint16_t>(sign_and_exponent);
+  std::memcpy(bytes, &significand, sizeof significand);
+  std::memcpy(bytes + sizeof significand, &high, sizeof high);
+  long double value = 0;
+  std::memcpy(&value, bytes, sizeof value);
+  return value;
+}
+
+void PrintBits(long double value) {
+  unsigned char bytes[sizeof value];
+  std::memcpy(bytes, &value, sizeof value);
+  std::uint64_t significand = 0;
+  std::uint16_t high = 0;
+  std::memcpy(&significand, bytes, sizeof significand);
+  std::memcpy(&high, bytes + sizeof significand, sizeof high);
+  (void)std::printf("%04X %016llX\n", static_cast<unsigned>(high),
+                    static_cast<unsigned long long>(significand));
+}
+
+// Only integer parsing and printing between the helpers: the run's faults
+// are unmasked.
+void EvaluateEachLine() {
+  char line[64];
+  while (std::fgets(line, sizeof line, stdin) != nullptr) {
+    char* end = nullptr;
+    const auto sign_and_exponent = static_cast<unsigned>(std::strtoul(line + 1, &end, 16));
+    const auto significand = static_cast<std::uint64_t>(std::strtoull(end, &end, 16));
+    const long double v = FromBits(sign_and_exponent, significand);
+    switch (line[0]) {
+      case 'S':
+        PrintBits(calc::x87::Sine(v));
+        break;
+      case 'C':
+        PrintBits(calc::x87::Cosine(v));
+        break;
+      case 'L':
+        PrintBits(calc::x87::NaturalLogarithm(v));
+        break;
+      case 'E':
+        PrintBits(calc::x87::Exponential(v));
+        break;
+      default:
+        (void)std::puts("?");
+    }
+  }
+  (void)std::fflush(stdout);
+}
+
+}  // namespace
+
+int main() { runtime::RunProgram(EvaluateEachLine); }

@@ -1,0 +1,521 @@
+// The formula's helpers and ComputeU against GNU MPFR, through the probes
+// that run them under the program's own start-up: natively, or as the
+// Windows build under wine when PROBE_RUNNER names it. The worst errors per
+// band are printed, for the record.
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <bit>
+#include <cinttypes>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <map>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "calc/two_over_pi.h"
+#include "mpfr_reference.h"
+#include "tests/runtime/child_process.h"
+#include "tests/runtime/error_report_form.h"
+
+namespace {
+
+using reference::Function;
+using reference::Step;
+
+// Under wine every process start costs a good part of a second: each kind of
+// fault is then sampled, where natively every faulting pair runs.
+constexpr int kFaultRunsPerKind = FAULT_RUNS_PER_KIND;
+
+class MpfrEnvironment : public testing::Environment {
+ public:
+  void SetUp() override { reference::UseExtendedExponentRange(); }
+};
+const testing::Environment* const kMpfrEnvironment =
+    testing::AddGlobalTestEnvironment(new MpfrEnvironment);
+
+struct ProbeRun {
+  int exit_status = -1;
+  std::vector<std::string> lines;  // standard output, line ends removed
+  std::string error;
+};
+
+std::string Quoted(const std::string& text) { return "'" + text + "'"; }
+
+// Runs `probe arguments < input` under the runner, if any.
+ProbeRun RunProbe(const std::string& probe, const std::string& arguments,
+                  const std::string& input) {
+  char input_path[] = "/tmp/reference_input_XXXXXX";
+  char error_path[] = "/tmp/reference_error_XXXXXX";
+  const int input_fd = mkstemp(input_path);
+  const int error_fd = mkstemp(error_path);
+  EXPECT_GE(input_fd, 0);
+  EXPECT_GE(error_fd, 0);
+  close(input_fd);
+  close(error_fd);
+  std::ofstream(input_path, std::ios::binary) << input;
+  const std::string runner = PROBE_RUNNER;
+  const std::string command = (runner.empty() ? "" : Quoted(runner) + " ") + Quoted(probe) + " " +
+                              arguments + " < " + input_path + " 2> " + error_path;
+  int status = -1;
+  const std::string output = testing_support::CommandOutput(command, &status);
+  ProbeRun run;
+  run.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  for (std::string line : testing_support::SplitLines(output, "\n")) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    run.lines.push_back(line);
+  }
+  std::ifstream error_file(error_path, std::ios::binary);
+  run.error.assign(std::istreambuf_iterator<char>(error_file), std::istreambuf_iterator<char>());
+  (void)std::remove(input_path);
+  (void)std::remove(error_path);
+  return run;
+}
+
+// ---------------------------------------------------------------------------
+// The helpers
+
+struct ExtendedBits {
+  unsigned sign_and_exponent;
+  std::uint64_t significand;
+};
+
+ExtendedBits BitsOf(long double value) {
+  unsigned char bytes[sizeof value];
+  std::memcpy(bytes, &value, sizeof value);
+  ExtendedBits bits{};
+  std::uint16_t high = 0;
+  std::memcpy(&bits.significand, bytes, sizeof bits.significand);
+  std::memcpy(&high, bytes + sizeof bits.significand, sizeof high);
+  bits.sign_and_exponent = high;
+  return bits;
+}
+
+long double FromBits(ExtendedBits bits) {
+  unsigned char bytes[sizeof(long double)] = {};
+  const auto high = static_cast<std::uint16_t>(bits.sign_and_exponent);
+  std::memcpy(bytes, &bits.significand, sizeof bits.significand);
+  std::memcpy(bytes + sizeof bits.significand, &high, sizeof high);
+  long double value = 0;
+  std::memcpy(&value, bytes, sizeof value);
+  return value;
+}
+
+char Letter(Function function) {
+  switch (function) {
+    case Function::kSine:
+      return 'S';
+    case Function::kCosine:
+      return 'C';
+    case Function::kLogarithm:
+      return 'L';
+    case Function::kExponential:
+      return 'E';
+  }
+  return '?';
+}
+
+struct HelperCall {
+  Function function;
+  long double argument;
+};
+
+// The helpers' values for every call, from one run of x87-probe.
+std::vector<long double> Evaluate(const std::vector<HelperCall>& calls) {
+  std::string input;
+  char line[64];
+  for (const HelperCall& call : calls) {
+    const ExtendedBits bits = BitsOf(call.argument);
+    (void)std::snprintf(line, sizeof line, "%c %04X %016" PRIX64 "\n", Letter(call.function),
+                        bits.sign_and_exponent, bits.significand);
+    input += line;
+  }
+  const ProbeRun run = RunProbe(REFERENCE_X87_PROBE, "", input);
+  EXPECT_EQ(run.exit_status, 0) << run.error;
+  std::vector<long double> values;
+  for (const std::string& text : run.lines) {
+    ExtendedBits bits{};
+    unsigned long long significand = 0;
+    if (std::sscanf(text.c_str(), "%X %llX", &bits.sign_and_exponent, &significand) != 2) break;
+    bits.significand = significand;
+    values.push_back(FromBits(bits));
+  }
+  EXPECT_EQ(values.size(), calls.size());
+  return values;
+}
+
+struct Worst {
+  double ulps = 0;
+  long double at = 0;
+};
+
+// The worst |error| per call group, in units in the last place.
+std::vector<Worst> WorstErrors(const std::vector<HelperCall>& calls,
+                               const std::vector<int>& group_of, std::size_t groups) {
+  const std::vector<long double> values = Evaluate(calls);
+  std::vector<Worst> worst(groups);
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    const double ulps =
+        std::fabs(reference::UlpError(calls[i].function, calls[i].argument, values[i]));
+    Worst& group = worst[static_cast<std::size_t>(group_of[i])];
+    if (!(ulps <= group.ulps)) group = {ulps, calls[i].argument};
+  }
+  return worst;
+}
+
+// The allowance of each helper, in units in the last place of its 64-bit
+// significand.
+double Allowance(Function function) { return function == Function::kLogarithm ? 1.0 : 2.0; }
+
+// Arguments next to k pi/2 that are hard to reduce: p for the convergents p/q
+// of pi/2, p < 2^64, lie within about 1/q of q pi/2. With their neighbours.
+std::vector<long double> NearMultiplesOfHalfPi() {
+  reference::Number x(512);
+  (void)mpfr_const_pi(x.get(), MPFR_RNDN);
+  (void)mpfr_div_2ui(x.get(), x.get(), 1, MPFR_RNDN);
+  std::vector<long double> arguments;
+  std::uint64_t p_before = 1;
+  std::uint64_t p = 0;
+  for (int term = 0; term < 60; ++term) {
+    reference::Number whole(512);
+    (void)mpfr_floor(whole.get(), x.get());
+    (void)mpfr_sub(x.get(), x.get(), whole.get(), MPFR_RNDN);
+    (void)mpfr_ui_div(x.get(), 1, x.get(), MPFR_RNDN);
+    const std::uint64_t a = mpfr_get_ui(whole.get(), MPFR_RNDZ);
+    std::uint64_t next = 0;
+    if (__builtin_mul_overflow(a, p, &next) || __builtin_add_overflow(next, p_before, &next)) break;
+    p_before = p;
+    p = next;
+    const auto v = static_cast<long double>(p);
+    arguments.insert(arguments.end(), {v, std::nextafter(v, 0.0L), std::nextafter(v, INFINITY)});
+  }
+  // And the nearest extended values to k pi/2 for a spread of k.
+  for (const double k : {1.0, 2.0, 3.0, 4.0, 5.0, 8.0, 100.0, 1e3, 1e6, 1e9, 1e12, 1e15, 1e18}) {
+    reference::Number multiple(64);
+    (void)mpfr_const_pi(multiple.get(), MPFR_RNDN);
+    reference::Number exact(256);
+    (void)mpfr_const_pi(exact.get(), MPFR_RNDN);
+    (void)mpfr_mul_d(exact.get(), exact.get(), k / 2, MPFR_RNDN);
+    const long double v = mpfr_get_ld(exact.get(), MPFR_RNDN);
+    arguments.insert(arguments.end(), {v, std::nextafter(v, 0.0L), std::nextafter(v, INFINITY)});
+  }
+  return arguments;
+}
+
+std::vector<long double> HardTrigonometricArguments() {
+  std::vector<long double> arguments = NearMultiplesOfHalfPi();
+  const long double two_62 = 0x1p62L;
+  const long double two_63 = 0x1p63L;
+  for (const long double v :
+       {two_62, std::nextafter(two_62, 0.0L), std::nextafter(two_62, INFINITY),
+        std::nextafter(two_63, 0.0L), two_63, 0x1p64L, 0x1p1023L, 0x1.fffffffffffffp2047L,
+        std::numeric_limits<long double>::max(), 0x1.921fb54442d18468p-1L /* ~ pi/4 */,
+        0x1.921fb54442d1846ap-1L, 1e-10L, 0x1p-32L, 0x1p-16382L, 0x1p-16445L, 0x1p-16400L,
+        4.9e-324L, 0.0L}) {
+    arguments.push_back(v);
+  }
+  const std::size_t positive = arguments.size();
+  for (std::size_t i = 0; i < positive; ++i) arguments.push_back(-arguments[i]);
+  return arguments;
+}
+
+TEST(HelperReference, SineAndCosineOfHardArgumentsAreWithinTwoUnits) {
+  std::vector<HelperCall> calls;
+  std::vector<int> group_of;
+  for (const long double v : HardTrigonometricArguments()) {
+    for (const Function function : {Function::kSine, Function::kCosine}) {
+      calls.push_back({function, v});
+      group_of.push_back(static_cast<int>(calls.size()) - 1);
+    }
+  }
+  const std::vector<Worst> worst = WorstErrors(calls, group_of, calls.size());
+  double worst_overall = 0;
+  for (std::size_t i = 0; i < worst.size(); ++i) {
+    worst_overall = std::max(worst_overall, worst[i].ulps);
+    EXPECT_LE(worst[i].ulps, 2.0) << reference::NameOf(calls[i].function) << " of "
+                                  << static_cast<double>(calls[i].argument) << " (" << std::hexfloat
+                                  << calls[i].argument << ")";
+  }
+  std::printf("hard sine/cosine arguments: %zu, worst %.3f ulp\n", calls.size(), worst_overall);
+}
+
+// Random extended arguments with exponents in [low, high), random signs.
+std::vector<long double> RandomArguments(std::mt19937_64& random, int low, int high, int count,
+                                         bool negative_too) {
+  std::uniform_int_distribution<int> exponent(low, high - 1);
+  std::vector<long double> arguments;
+  for (int i = 0; i < count; ++i) {
+    const std::uint64_t significand = random() | (std::uint64_t{1} << 63);
+    long double v = std::ldexp(static_cast<long double>(significand), exponent(random) - 63);
+    if (negative_too && (random() & 1) != 0) v = -v;
+    arguments.push_back(v);
+  }
+  return arguments;
+}
+
+struct Band {
+  Function function;
+  int low;   // exponents from 2^low
+  int high;  // up to 2^high
+  bool negative_too;
+};
+
+TEST(HelperReference, RandomArgumentsPerBandAreWithinTheirAllowance) {
+  const std::vector<Band> bands = {
+      // Sine and cosine up to 2^63, and beyond: every finite argument is reduced.
+      {Function::kSine, -30, 0, true},
+      {Function::kSine, 0, 4, true},
+      {Function::kSine, 4, 20, true},
+      {Function::kSine, 20, 40, true},
+      {Function::kSine, 40, 63, true},
+      {Function::kSine, 63, 2048, true},
+      {Function::kCosine, -30, 0, true},
+      {Function::kCosine, 0, 4, true},
+      {Function::kCosine, 4, 20, true},
+      {Function::kCosine, 20, 40, true},
+      {Function::kCosine, 40, 63, true},
+      {Function::kCosine, 63, 2048, true},
+      // The logarithm over the positive binary64 values, subnormals first.
+      {Function::kLogarithm, -1074, -1022, false},
+      {Function::kLogarithm, -1022, -1, false},
+      {Function::kLogarithm, -1, 1, false},
+      {Function::kLogarithm, 1, 1024, false},
+      // The exponential over the thirds of those logarithms, |v| < 249.
+      {Function::kExponential, -30, 0, true},
+      {Function::kExponential, 0, 4, true},
+      {Function::kExponential, 4, 8, true},
+  };
+  constexpr int kPerBand = 3000;
+  std::mt19937_64 random(20261222);
+  std::vector<HelperCall> calls;
+  std::vector<int> group_of;
+  for (std::size_t b = 0; b < bands.size(); ++b) {
+    const Band& band = bands[b];
+    for (long double v :
+         RandomArguments(random, band.low, band.high, kPerBand, band.negative_too)) {
+      if (band.function == Function::kLogarithm) v = static_cast<double>(v);  // a stored Z
+      if (band.function == Function::kExponential && std::fabs(v) >= 249) continue;
+      calls.push_back({band.function, v});
+      group_of.push_back(static_cast<int>(b));
+    }
+  }
+  const std::vector<Worst> worst = WorstErrors(calls, group_of, bands.size());
+  for (std::size_t b = 0; b < bands.size(); ++b) {
+    const Band& band = bands[b];
+    std::printf("%-11s |v| in [2^%d, 2^%d): worst %.3f ulp at %La\n",
+                reference::NameOf(band.function), band.low, band.high, worst[b].ulps, worst[b].at);
+    EXPECT_LE(worst[b].ulps, Allowance(band.function))
+        << reference::NameOf(band.function) << " band [2^" << band.low << ", 2^" << band.high
+        << ") at " << std::hexfloat << worst[b].at;
+  }
+}
+
+// The reduction's table is 2/pi.
+TEST(HelperReference, TheTableOfTwoOverPiIsTwoOverPi) {
+  constexpr int kLeadingWords = calc::x87::kTwoOverPiLeadingZeroBits / 64;
+  const auto table_words = static_cast<int>(std::size(calc::x87::kTwoOverPiWords)) - kLeadingWords;
+  const std::vector<std::uint64_t> words = reference::TwoOverPiWords(table_words);
+  for (int i = 0; i < kLeadingWords; ++i) EXPECT_EQ(calc::x87::kTwoOverPiWords[i], 0u);
+  for (int i = 0; i < table_words; ++i) {
+    EXPECT_EQ(calc::x87::kTwoOverPiWords[i + kLeadingWords], words[static_cast<std::size_t>(i)])
+        << "word " << i;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// ComputeU
+
+struct Outcome {
+  unsigned fault = 0;
+  double z = 0;
+  double q = 0;
+  double u = 0;
+};
+
+std::uint64_t Bits(double value) { return std::bit_cast<std::uint64_t>(value); }
+
+std::string PairLine(double x, double y) {
+  char line[48];
+  (void)std::snprintf(line, sizeof line, "%016" PRIX64 " %016" PRIX64 "\n", Bits(x), Bits(y));
+  return line;
+}
+
+std::optional<Outcome> ParseOutcome(const std::string& line) {
+  unsigned long long z = 0;
+  unsigned long long q = 0;
+  unsigned long long u = 0;
+  if (std::sscanf(line.c_str(), "Z=%llX Q=%llX U=%llX", &z, &q, &u) != 3) return std::nullopt;
+  return Outcome{0, std::bit_cast<double>(static_cast<std::uint64_t>(z)),
+                 std::bit_cast<double>(static_cast<std::uint64_t>(q)),
+                 std::bit_cast<double>(static_cast<std::uint64_t>(u))};
+}
+
+// The outcomes of pairs that end normally, from one run.
+std::vector<Outcome> ComputeAll(const std::vector<std::pair<double, double>>& pairs) {
+  std::string input;
+  for (const auto& [x, y] : pairs) input += PairLine(x, y);
+  const ProbeRun run = RunProbe(REFERENCE_COMPUTE_PROBE, "-", input);
+  EXPECT_EQ(run.exit_status, 0) << run.error;
+  std::vector<Outcome> outcomes;
+  for (const std::string& line : run.lines) {
+    const std::optional<Outcome> outcome = ParseOutcome(line);
+    if (!outcome) break;
+    outcomes.push_back(*outcome);
+  }
+  EXPECT_EQ(outcomes.size(), pairs.size());
+  return outcomes;
+}
+
+// The outcome of one pair in a process of its own: a fault ends it.
+Outcome ComputeOne(double x, double y) {
+  const ProbeRun run = RunProbe(REFERENCE_COMPUTE_PROBE, "-", PairLine(x, y));
+  if (run.exit_status == 0 && run.lines.size() == 1) {
+    if (const std::optional<Outcome> outcome = ParseOutcome(run.lines[0])) return *outcome;
+  }
+  Outcome outcome;
+  const auto report = testing_support::ParseErrorReport(run.error);
+  EXPECT_TRUE(report.has_value()) << run.error;
+  EXPECT_TRUE(run.lines.empty());
+  outcome.fault = report ? report->number : 1;
+  EXPECT_EQ(run.exit_status, static_cast<int>(outcome.fault));
+  return outcome;
+}
+
+// What the reference expects of a pair: a fault number, or a normal end.
+unsigned ExpectedFault(double x, double y) {
+  const Step z = reference::ReferenceZ(x, y);
+  if (z.fault != 0) return z.fault;
+  const Step q = reference::ReferenceQ(z.stored);
+  if (q.fault != 0) return q.fault;
+  return reference::ReferenceU(x, y, q.stored).fault;
+}
+
+struct Tally {
+  int pairs = 0;
+  int faults = 0;
+  int neighbours = 0;  // Z or Q one binary64 step from the reference, accepted
+};
+
+std::string Describe(double x, double y) {
+  char text[96];
+  (void)std::snprintf(text, sizeof text, "x = %.17g (%a), y = %.17g (%a)", x, y, x, y);
+  return text;
+}
+
+// Checks each step against the reference, each from the formula's own stored
+// value before it.
+void ExpectAsReference(double x, double y, const Outcome& outcome, Tally& tally) {
+  ++tally.pairs;
+  const std::string pair = Describe(x, y);
+  const unsigned expected_fault = ExpectedFault(x, y);
+  if (outcome.fault != 0 || expected_fault != 0) {
+    ++tally.faults;
+    EXPECT_EQ(outcome.fault, expected_fault) << pair;
+    return;
+  }
+  bool neighbour = false;
+  const Step z = reference::ReferenceZ(x, y);
+  EXPECT_TRUE(reference::Matches(z, outcome.z, neighbour))
+      << pair << ": Z " << outcome.z << ", reference " << z.stored;
+  tally.neighbours += neighbour ? 1 : 0;
+  const Step q = reference::ReferenceQ(outcome.z);
+  EXPECT_TRUE(reference::Matches(q, outcome.q, neighbour))
+      << pair << ": Q " << outcome.q << ", reference " << q.stored;
+  tally.neighbours += neighbour ? 1 : 0;
+  const Step u = reference::ReferenceU(x, y, outcome.q);
+  EXPECT_EQ(Bits(outcome.u), Bits(u.stored))
+      << pair << ": U " << outcome.u << ", reference " << u.stored;
+}
+
+// Runs the pairs, normal ones in one process, faulting ones (as the
+// reference expects them) one process each, at most `fault_runs_per_kind` of
+// each fault number.
+Tally CheckPairs(const std::vector<std::pair<double, double>>& pairs, int fault_runs_per_kind) {
+  std::vector<std::pair<double, double>> normal;
+  std::map<unsigned, int> fault_runs;
+  Tally tally;
+  for (const auto& [x, y] : pairs) {
+    const unsigned fault = ExpectedFault(x, y);
+    if (fault == 0) {
+      normal.emplace_back(x, y);
+    } else if (fault_runs[fault]++ < fault_runs_per_kind) {
+      ExpectAsReference(x, y, ComputeOne(x, y), tally);
+    }
+  }
+  const std::vector<Outcome> outcomes = ComputeAll(normal);
+  for (std::size_t i = 0; i < outcomes.size(); ++i) {
+    ExpectAsReference(normal[i].first, normal[i].second, outcomes[i], tally);
+  }
+  return tally;
+}
+
+// Far from the range where the x87's own reduction holds: next to multiples
+// of pi in both branches, and products far beyond 2^63.
+TEST(ComputeUReference, HardPairsMatchTheReference) {
+  std::vector<std::pair<double, double>> pairs;
+  for (const double k : {1.0, 2.0, 10.0, 1e6}) {
+    const double multiple = k * 3.141592653589793;
+    for (const double near :
+         {multiple, std::nextafter(multiple, 0.0), std::nextafter(multiple, INFINITY)}) {
+      pairs.emplace_back(near, 1.0);  // second branch: tan(x)
+      pairs.emplace_back(0.0, near);  // first branch: sin(y)
+    }
+  }
+  for (const auto& pair :
+       std::vector<std::pair<double, double>>{{0x1p64, 1},
+                                              {0x1p64, 3},
+                                              {0x1p1023, 0x1p1000},
+                                              {1.7976931348623157e308, 1.7976931348623157e308},
+                                              {1e300, 3e299},
+                                              {0x1p62, 0.5},
+                                              {1.5, 2.2},
+                                              {2.6, 0.2}}) {
+    pairs.push_back(pair);
+  }
+  const Tally tally = CheckPairs(pairs, static_cast<int>(pairs.size()));
+  EXPECT_EQ(tally.pairs, static_cast<int>(pairs.size()));
+  std::printf("hard pairs: %d checked, %d of them faults, %d neighbours accepted\n", tally.pairs,
+              tally.faults, tally.neighbours);
+}
+
+struct PairBand {
+  int low;  // both arguments' exponents in [low, high)
+  int high;
+};
+
+TEST(ComputeUReference, RandomPairsPerBandMatchTheReference) {
+  const std::vector<PairBand> bands = {{-600, -500}, {-20, 0}, {0, 4},     {4, 20},
+                                       {20, 40},     {40, 63}, {63, 1020}, {1020, 1024}};
+  constexpr int kPairsPerBranch = 400;
+  std::mt19937_64 random(7);
+  for (const PairBand& band : bands) {
+    std::uniform_int_distribution<int> exponent(band.low, band.high - 1);
+    auto draw = [&](bool negative_too) {
+      const double significand = 1 + static_cast<double>(random() >> 12) * 0x1p-52;
+      const double v = std::ldexp(significand, exponent(random));
+      return negative_too && random() % 8 == 0 ? -v : v;
+    };
+    std::vector<std::pair<double, double>> pairs;
+    for (int i = 0; i < kPairsPerBranch; ++i) {
+      const double a = draw(true);
+      const double b = draw(true);
+      pairs.emplace_back(std::min(a, b), std::max(a, b));  // first branch
+      pairs.emplace_back(std::max(a, b), std::min(a, b));  // second branch
+    }
+    const Tally tally = CheckPairs(pairs, kFaultRunsPerKind);
+    std::printf("pairs in [2^%d, 2^%d): %d checked, %d of them faults, %d neighbours accepted\n",
+                band.low, band.high, tally.pairs, tally.faults, tally.neighbours);
+  }
+}
+
+}  // namespace
