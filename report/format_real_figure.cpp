@@ -5,7 +5,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 
 // How the figure is found. A finite non-zero binary64 is m * 2^e with m below
 // 2^53. Choose k so that x = m * 2^e / 10^k lies in [10^17, 10^19): then the
@@ -243,48 +242,18 @@ Scaled Scale(uint64_t m, int e, int k) {
   return {CompareScaled(m, e, k, integer + 1) < 0 ? integer : integer + 1, true};
 }
 
-// Lane-wise division by multiplication: (v * 10486) >> 20 is v / 100 for
-// every v below 10^4, and (v * 103) >> 10 is v / 10 below 100.
-constexpr bool LaneQuotientsAreExact() {
-  for (uint32_t v = 0; v < 10000; ++v) {
-    if ((v * 10486) >> 20 != v / 100) return false;
-    if (v < 100 && (v * 103) >> 10 != v / 10) return false;
+// A unit added to d17 leaves zeros only where it carried: they are dropped,
+// and a carry out of d1 (all 17 digits 9) gives "1" one place higher.
+void DropCarriedZeros(Figure& figure) {
+  constexpr uint64_t kTenToThe17 = 100000000000000000;
+  if (figure.digits == kTenToThe17) {
+    figure = {1, 1, figure.exponent + 1};
+    return;
   }
-  return true;
-}
-static_assert(LaneQuotientsAreExact());
-static_assert(std::endian::native == std::endian::little, "digit bytes are laid out first-lowest");
-
-// Eight decimal digits of a value below 10^8, one per byte with the first in
-// the lowest: two 4-digit halves, then four 2-digit quarters, then the
-// digits, each step on all lanes at once.
-inline uint64_t EightDigitValues(uint32_t value) {
-  const uint64_t halves = value / 10000 | uint64_t{value % 10000} << 32;
-  const uint64_t hundreds = (halves * 10486 >> 20) & 0x0000007F0000007F;
-  const uint64_t quarters = hundreds | (halves - hundreds * 100) << 16;
-  const uint64_t tens = (quarters * 103 >> 10) & 0x000F000F000F000F;
-  return tens | (quarters - tens * 10) << 8;
-}
-
-// Zero digits at the end of eight digit values (the last is the highest byte).
-inline int TrailingZeroDigits(uint64_t values) {
-  return values == 0 ? 8 : std::countl_zero(values) / 8;
-}
-
-// Writes the 17 digits of a value from 10^16 up to below 10^17 and returns
-// how many zeros end it.
-int PutSeventeenDigits(uint64_t value, char* out) {
-  constexpr uint64_t kTenToThe8 = 100000000;
-  constexpr uint64_t kAsciiZeros = 0x3030303030303030;
-  const uint64_t upper = value / kTenToThe8;  // 9 digits
-  out[0] = static_cast<char>('0' + upper / kTenToThe8);
-  const uint64_t middle = EightDigitValues(static_cast<uint32_t>(upper % kTenToThe8));
-  const uint64_t lower = EightDigitValues(static_cast<uint32_t>(value % kTenToThe8));
-  const uint64_t middle_ascii = middle + kAsciiZeros;
-  const uint64_t lower_ascii = lower + kAsciiZeros;
-  std::memcpy(out + 1, &middle_ascii, sizeof middle_ascii);
-  std::memcpy(out + 9, &lower_ascii, sizeof lower_ascii);
-  return lower != 0 ? TrailingZeroDigits(lower) : 8 + TrailingZeroDigits(middle);
+  while (figure.digits % 10 == 0) {
+    figure.digits /= 10;
+    --figure.length;
+  }
 }
 
 }  // namespace
@@ -302,27 +271,22 @@ Figure FigureOf(double value) {
   const Scaled scaled = Scale(m, e, k);
 
   // Plain selects rather than branches below: whether a value has 18 or 19
-  // digits, and whether it rounds up, is as good as random.
-  constexpr uint64_t kTenToThe17 = 100000000000000000;
-  const bool nineteen = scaled.floor >= 10 * kTenToThe17;
-  const uint64_t leading = nineteen ? scaled.floor / 10 : scaled.floor;
-  const bool rest = scaled.inexact | (nineteen & (scaled.floor % 10 != 0));
-  const uint64_t eighteenth = leading % 10;
-  const uint64_t seventeen = leading / 10;
-  const bool up = (eighteenth > 5) | ((eighteenth == 5) & (rest | (seventeen % 2 != 0)));
+  // digits, and whether it rounds up, is as good as random. d18 (and d19)
+  // are the remainder of a division by 10 (or 100); a remainder above 5 (or
+  // 50) goes up, as does one of exactly 5 (or 50) with more after it or an
+  // odd d17, and with 19 digits "more after it" shows in the remainder too.
+  constexpr uint64_t kTenToThe18 = 1000000000000000000;
+  const bool nineteen = scaled.floor >= kTenToThe18;
+  const uint64_t seventeen = nineteen ? scaled.floor / 100 : scaled.floor / 10;
+  const uint64_t half = nineteen ? 50 : 5;
+  const uint64_t dropped = scaled.floor - seventeen * (2 * half);
+  const bool up = (dropped > half) |
+                  ((dropped == half) & (scaled.inexact | (seventeen % 2 != 0)));
   const uint64_t rounded = seventeen + (up ? 1 : 0);
 
-  Figure figure;
-  figure.exponent = k + 18 + (nineteen ? 1 : 0);
-  if (rounded == kTenToThe17) {  // carried out of the first digit
-    figure.digits[0] = '1';
-    figure.length = 1;
-    ++figure.exponent;
-    return figure;
-  }
-  const int trailing_zeros = PutSeventeenDigits(rounded, figure.digits.data());
-  // An added unit leaves zeros only where it carried: those are dropped.
-  figure.length = kFigureDigits - (up ? trailing_zeros : 0);
+  Figure figure{rounded, kFigureDigits, k + 18 + (nineteen ? 1 : 0)};
+  // Rare (a unit that met a 9): one branch on both, not one on the rounding.
+  if (up & (rounded % 10 == 0)) DropCarriedZeros(figure);
   return figure;
 }
 

@@ -3,18 +3,17 @@
 // figure") of a binary64 magnitude, from its exact decimal expansion. Internal
 // to FormatReal; declared apart so that its tests can check figures directly.
 
-#include <array>
 #include <cstdint>
 
 namespace report::detail {
 
 inline constexpr int kFigureDigits = 17;
 
-// The magnitude as 0.d1 d2 ... x 10^exponent with d1 not zero. Only the first
-// `length` digits belong to the figure; an empty figure (length 0) is zero.
+// The magnitude as 0.d1 d2 ... dL x 10^exponent with d1 not zero: `digits` is
+// d1 d2 ... dL as an integer of exactly `length` (L) digits. An empty figure
+// (length 0) is zero.
 struct Figure {
-  // ASCII, with room after the digits for copying them in fixed-size blocks.
-  std::array<char, static_cast<std::size_t>(2 * kFigureDigits)> digits;
+  std::uint64_t digits;
   int length;
   int exponent;
 };
