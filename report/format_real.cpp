@@ -45,32 +45,37 @@ constexpr uint64_t PowerOfTwoOver(int power, uint64_t divisor) {
   return quotient;
 }
 
-// What dropping the last n digits of a figure takes, for n from 1 to 17.
+// What dropping the last n digits takes, for n from 1 to 19.
 struct DroppedDigits {
   uint64_t unit;        // 10^n
-  uint64_t up_from;     // the dropped rest from which the kept digits go up
-  uint64_t reciprocal;  // floor(2^(64 + shift) / 10^n) + 1
-  int shift;            // floor(log2(10^n))
+  uint64_t half;        // 5 * 10^(n-1): the rest from a dropped 5 up
+  uint64_t four;        // 4 * 10^(n-1): the rest from a dropped 4 up
+  uint64_t up_from;     // the rest from which a figure's cut goes up
+  uint64_t reciprocal;  // floor(2^(64 + shift) / (10^n / 2)) + 1
+  int shift;            // floor(log2(10^n / 2))
 };
 
+constexpr int kMostDroppedDigits = 19;  // of the 19 leading digits, none kept
+
 constexpr auto kDroppedDigits = [] {
-  std::array<DroppedDigits, kFigureDigits + 1> table{};
+  std::array<DroppedDigits, kMostDroppedDigits + 1> table{};
   uint64_t unit = 1;
   for (std::size_t n = 1; n < table.size(); ++n) {
-    const uint64_t half = unit * 5;  // 5 * 10^(n-1): a dropped 5..9
+    const uint64_t tenth = unit;
     unit *= 10;
-    // With three or more digits after a dropped 4, "up" also takes 4 9...9 8x
-    // and 4 9...9 9x, the rests from 5 * 10^(n-1) - 20 up to it.
+    const uint64_t half = 5 * tenth;
+    // With three or more figure digits after a dropped 4, "up" also takes
+    // 4 9...9 8x and 4 9...9 9x, the rests from 5 * 10^(n-1) - 20 up to half.
     const uint64_t up_from = n >= 4 ? half - 20 : half;
-    const int shift = static_cast<int>(std::bit_width(unit)) - 1;
-    table[n] = {unit, up_from, PowerOfTwoOver(64 + shift, unit) + 1, shift};
+    const int shift = static_cast<int>(std::bit_width(half)) - 1;
+    table[n] = {unit, half, 4 * tenth, up_from, PowerOfTwoOver(64 + shift, half) + 1, shift};
   }
   return table;
 }();
 
-inline uint64_t PowerOfTen(int n) {
-  return n == 0 ? 1 : kDroppedDigits[static_cast<std::size_t>(n)].unit;
-}
+inline const DroppedDigits& Dropping(int n) { return kDroppedDigits[static_cast<std::size_t>(n)]; }
+
+inline uint64_t PowerOfTen(int n) { return n == 0 ? 1 : Dropping(n).unit; }
 
 // The high half of a * b.
 inline uint64_t MultiplyHigh(uint64_t a, uint64_t b) {
@@ -88,74 +93,117 @@ inline uint64_t MultiplyHigh(uint64_t a, uint64_t b) {
 #endif
 }
 
-// Keeps the first `kept` digits of the figure, half up on what is dropped (the
-// four-and-nines rule included). A carry out of the first digit leaves
-// 10^kept, one digit more with the exponent one higher: the same value as the
-// figure "1" there.
-inline Figure CutAfter(const Figure& figure, int kept) {
-  if (kept >= figure.length) return figure;
-  if (kept < 0) return {0, 0, figure.exponent};
-  const DroppedDigits& dropped = kDroppedDigits[static_cast<std::size_t>(figure.length - kept)];
-  // The reciprocal exceeds 2^(64 + shift) / 10^n by at most 1, and 2^(64 +
-  // shift) is above 2^63 * 10^n: so the product exceeds digits / 10^n by less
-  // than 1 / 10^n for digits below 2^63, too little to pass an integer.
-  const uint64_t quotient = MultiplyHigh(figure.digits, dropped.reciprocal) >> dropped.shift;
+// floor(value / 10^n) = floor(floor(value / 2) / (10^n / 2)), and the
+// reciprocal makes the second one exact: it exceeds 2^(64 + shift) / (10^n / 2)
+// by at most 1, so for a dividend below 2^63 the product exceeds the quotient
+// by less than 2^63 / 2^(64 + shift), below 1 / (10^n / 2), too little to pass
+// an integer.
+inline uint64_t DropDigits(uint64_t value, const DroppedDigits& dropped) {
+  return MultiplyHigh(value >> 1, dropped.reciprocal) >> dropped.shift;
+}
+
+// Keeps the first `kept` digits of the figure, 0 <= kept < length, half up on
+// what is dropped (the four-and-nines rule included). A carry out of the first
+// digit leaves 10^kept, one digit more with the exponent one higher: the same
+// value as the figure "1" there.
+inline Figure CutInside(const Figure& figure, int kept) {
+  const DroppedDigits& dropped = Dropping(figure.length - kept);
+  const uint64_t quotient = DropDigits(figure.digits, dropped);
   const uint64_t rest = figure.digits - quotient * dropped.unit;
   const uint64_t digits = quotient + (rest >= dropped.up_from ? 1 : 0);
   const int carried_out = digits == PowerOfTen(kept) ? 1 : 0;
   return {digits, kept + carried_out, figure.exponent + carried_out};
 }
 
+// The same for any `kept`: all of a shorter figure stays, and nothing of it
+// when kept is negative.
+Figure CutAfter(const Figure& figure, int kept) {
+  if (kept >= figure.length) return figure;
+  if (kept < 0) return {0, 0, figure.exponent};
+  return CutInside(figure, kept);
+}
+
 // ---------------------------------------------------------------------------
 // Decimal digits.
 
-// Lane-wise division by multiplication: (v * 10486) >> 20 is v / 100 for
-// every v below 10^4, and (v * 103) >> 10 is v / 10 below 100.
+// Lane-wise division by multiplication: (v * 103) >> 10 is v / 10 for every
+// v below 100.
 constexpr bool LaneQuotientsAreExact() {
-  for (std::uint32_t v = 0; v < 10000; ++v) {
-    if ((v * 10486) >> 20 != v / 100) return false;
-    if (v < 100 && (v * 103) >> 10 != v / 10) return false;
+  for (std::uint32_t v = 0; v < 100; ++v) {
+    if ((v * 103) >> 10 != v / 10) return false;
   }
   return true;
 }
 static_assert(LaneQuotientsAreExact());
 static_assert(std::endian::native == std::endian::little, "digit bytes are laid out first-lowest");
 
-// Eight ASCII digits of a value below 10^8, the first in the lowest byte:
-// two 4-digit halves, then four 2-digit quarters, then the digits, each step
-// on all lanes at once.
+// Eight ASCII digits of a value below 10^8, the first in the lowest byte. The
+// four 2-digit pairs come from three quotients of the value itself, which do
+// not wait for one another; then both digits of every pair at once.
 inline uint64_t EightDigits(std::uint32_t value) {
   constexpr uint64_t kAsciiZeros = 0x3030303030303030;
-  const uint64_t halves = value / 10000 | uint64_t{value % 10000} << 32;
-  const uint64_t hundreds = (halves * 10486 >> 20) & 0x0000007F0000007F;
-  const uint64_t quarters = hundreds | (halves - hundreds * 100) << 16;
-  const uint64_t tens = (quarters * 103 >> 10) & 0x000F000F000F000F;
-  return (tens | (quarters - tens * 10) << 8) + kAsciiZeros;
+  const std::uint32_t millions = value / 1000000;
+  const std::uint32_t ten_thousands = value / 10000;
+  const std::uint32_t hundreds = value / 100;
+  const uint64_t pairs = millions | uint64_t{ten_thousands - 100 * millions} << 16 |
+                         uint64_t{hundreds - 100 * ten_thousands} << 32 |
+                         uint64_t{value - 100 * hundreds} << 48;
+  const uint64_t tens = (pairs * 103 >> 10) & 0x000F000F000F000F;
+  return (tens | (pairs - tens * 10) << 8) + kAsciiZeros;
 }
 
-// The 17 digits of a value below 10^17, leading zeros included, in
-// out[0..17). Values below 10^8 (all short texts) take one conversion.
-inline void PutSeventeenDigits(uint64_t value, char* out) {
+// The 17 digits of a value below 10^17, leading zeros included, held as
+// words: d1, then d2..d9 and d10..d17 with the first of each in the lowest
+// byte. The short text takes them with stores only: reading back bytes just
+// stored in other sizes would stall.
+struct SeventeenDigits {
+  char first;
+  uint64_t middle;
+  uint64_t lower;
+};
+
+inline SeventeenDigits DigitsOf(uint64_t value) {
   constexpr uint64_t kTenToThe8 = 100000000;
   constexpr uint64_t kAsciiZeros = 0x3030303030303030;
+  // The report's values and most short texts need no split.
+  if (value < kTenToThe8) return {'0', kAsciiZeros, EightDigits(static_cast<std::uint32_t>(value))};
   const uint64_t upper = value / kTenToThe8;  // 9 digits
-  const uint64_t lower = EightDigits(static_cast<std::uint32_t>(value - upper * kTenToThe8));
-  std::memcpy(out + 9, &lower, sizeof lower);
-  if (upper == 0) {
-    std::memcpy(out, &kAsciiZeros, sizeof kAsciiZeros);
-    out[8] = '0';
-    return;
-  }
-  const uint64_t middle = EightDigits(static_cast<std::uint32_t>(upper % kTenToThe8));
-  out[0] = static_cast<char>('0' + upper / kTenToThe8);
-  std::memcpy(out + 1, &middle, sizeof middle);
+  return {static_cast<char>('0' + upper / kTenToThe8),
+          EightDigits(static_cast<std::uint32_t>(upper % kTenToThe8)),
+          EightDigits(static_cast<std::uint32_t>(value - upper * kTenToThe8))};
 }
 
-// The digits of a figure or a cut, padded: 17 of them from index 0, then
-// slack for copies of fixed size that start inside them.
+inline void Store(char* out, uint64_t word) { std::memcpy(out, &word, sizeof word); }
+
+// The last `count` (1..17) of the digits, at out; up to 8 characters after
+// them may be overwritten.
+inline void PutLastDigits(char* out, const SeventeenDigits& digits, int count) {
+  if (count <= 8) {
+    Store(out, digits.lower >> (8 * (8 - count)));
+    return;
+  }
+  if (count <= 16) {
+    Store(out, digits.middle >> (8 * (16 - count)));
+  } else {
+    *out = digits.first;
+    Store(out + 1, digits.middle);
+  }
+  Store(out + count - 8, digits.lower);
+}
+
+// The 17 digits as characters, for the texts that copy runs of them.
 struct DigitText {
-  std::array<char, 2 * kFigureDigits> chars;
+  std::array<char, kFigureDigits> chars;
 };
+
+DigitText TextOf(uint64_t value) {
+  const SeventeenDigits digits = DigitsOf(value);
+  DigitText text;
+  text.chars[0] = digits.first;
+  std::memcpy(text.chars.data() + 1, &digits.middle, sizeof digits.middle);
+  std::memcpy(text.chars.data() + 9, &digits.lower, sizeof digits.lower);
+  return text;
+}
 
 // ---------------------------------------------------------------------------
 // The text.
@@ -210,26 +258,6 @@ int FixedLength(bool negative, const FixedLayout& layout, int decimals) {
   return (negative ? 1 : 0) + layout.total + (decimals > 0 ? 1 : 0);
 }
 
-// The short and common case: every digit of the text lies among the 17, and
-// the storage has room for copies of 17 and 16 characters after the field.
-constexpr int kLongestCopy = kFigureDigits;
-
-bool IsShort(const FixedLayout& layout, int field) {
-  return layout.trailing_zeros == 0 && layout.total <= kFigureDigits &&
-         field + kLongestCopy <= kMaxText;
-}
-
-// Two copies of fixed size: the integer part, and the decimals after the point.
-char* PutShortFixed(char* out, const DigitText& digits, const FixedLayout& layout, int decimals) {
-  const char* const first = digits.chars.data() + (kFigureDigits - layout.total);
-  std::memcpy(out, first, kFigureDigits);
-  out += layout.total - decimals;
-  if (decimals == 0) return out;
-  *out = '.';
-  std::memcpy(out + 1, digits.chars.data() + (kFigureDigits - decimals), kFigureDigits - 1);
-  return out + 1 + decimals;
-}
-
 char* PutFixed(char* out, const DigitText& digits, const FixedLayout& layout, int decimals) {
   DigitWriter writer(out, layout.total, decimals);
   writer.Zeros(layout.total - layout.figure_digits - layout.trailing_zeros);
@@ -250,8 +278,7 @@ char* PutExponentForm(char* out, bool negative, const Figure& cut, int digits) {
   // fewer for a shorter figure: bring them to `digits`.
   const uint64_t shown = cut.length > digits ? cut.digits / 10
                                              : cut.digits * PowerOfTen(digits - cut.length);
-  DigitText text;
-  PutSeventeenDigits(shown, text.chars.data());
+  const DigitText text = TextOf(shown);
   const char* const first = text.chars.data() + (kFigureDigits - digits);
   *out++ = negative ? '-' : ' ';
   *out++ = first[0];
@@ -271,9 +298,60 @@ char* PutExponentForm(char* out, bool negative, const Figure& cut, int digits) {
 // Blanks in front of a text of `length` up to `width`: the blanks are written
 // and the text's start is returned.
 char* PutBlanks(char* out, int length, int width) {
-  const int blanks = std::max(width - length, 0);
+  const int blanks = width - length;
+  if (blanks <= 0) return out;
   std::memset(out, ' ', static_cast<std::size_t>(blanks));
   return out + blanks;
+}
+
+// The short and common case: no zeros follow the cut's digits, d is below 17
+// and the field narrow enough that the storage has room for 8 characters
+// after it. Every digit of the text is then one of the cut's 17 (leading
+// zeros included): the text is all its digits, then the point and the
+// decimals once more, one place further on.
+constexpr int kWidestShortField = kMaxText - 2 * kFigureDigits;
+
+bool IsShortField(int decimals, int width) {
+  return decimals < kFigureDigits && width <= kWidestShortField;
+}
+
+bool IsShort(const Figure& cut, int decimals, int width) {
+  return cut.exponent + decimals <= cut.length && IsShortField(decimals, width);
+}
+
+std::size_t PutShort(bool negative, const Figure& cut, int decimals, int width, char* start) {
+  const SeventeenDigits digits = DigitsOf(cut.digits);
+  const int total = std::max(cut.length, decimals + 1);  // at least "0" before the point
+  const int length = (negative ? 1 : 0) + total + (decimals > 0 ? 1 : 0);
+  char* out = PutBlanks(start, length, width);
+  *out = '-';
+  out += negative ? 1 : 0;
+  PutLastDigits(out, digits, total);
+  if (decimals > 0) {
+    char* const point = out + (total - decimals);
+    *point = '.';
+    PutLastDigits(point + 1, digits, decimals);
+  }
+  return static_cast<std::size_t>(std::max(length, width));
+}
+
+// The cut at the last decimal taken straight from the exact leading digits,
+// for 0 <= kept < 17. The figure rounds them to 17 digits, at most one unit
+// up, and drops the zeros that a carry leaves; neither changes the cut unless
+// the first dropped digit is a 4. Below 4 a unit more can't make a 5 (and a
+// 4 it makes is followed by zeros only); from 5 on the cut goes up either way
+// (a unit that carries through every dropped digit goes up in their place);
+// and only the rule for a dropped 4 reads how the figure ends. So a dropped 4
+// is left to the figure: false.
+bool CutLeadingDigits(const detail::LeadingDigits& leading, int kept, Figure& cut) {
+  const DroppedDigits& dropped = Dropping(leading.count - kept);
+  const uint64_t quotient = DropDigits(leading.digits, dropped);
+  const uint64_t rest = leading.digits - quotient * dropped.unit;
+  if (rest >= dropped.four && rest < dropped.half) return false;
+  const uint64_t digits = quotient + (rest >= dropped.half ? 1 : 0);
+  const int carried_out = digits == PowerOfTen(kept) ? 1 : 0;
+  cut = {digits, kept + carried_out, leading.exponent + carried_out};
+  return true;
 }
 
 std::size_t PutNonFinite(bool nan, bool negative, int width, std::span<char, kMaxRealText> text) {
@@ -296,16 +374,26 @@ std::size_t FormatReal(double value, int d, int w, std::span<char, kMaxRealText>
   }
 
   const bool zero = (bits << 1) == 0;
+  char* const start = text.data();
+  if (!zero && IsShortField(decimals, width)) {
+    const detail::LeadingDigits leading = detail::LeadingDigitsOf(value);
+    const int kept = leading.exponent + decimals;
+    Figure cut;
+    if (static_cast<unsigned>(kept) < static_cast<unsigned>(kFigureDigits) &&
+        CutLeadingDigits(leading, kept, cut)) {
+      return PutShort(negative, cut, decimals, width, start);
+    }
+  }
+
   const Figure figure = zero ? Figure{0, 0, 1} : detail::FigureOf(value);
   // Cut at the last decimal. The fixed text passes 255 characters only from
   // an exponent of 38 up (a sign, the point and 216 decimals leave 38 places),
   // where this cut keeps all 17 digits: the exponent form below still starts
   // from the whole figure.
   const Figure cut = CutAfter(figure, figure.exponent + decimals);
+  if (IsShort(cut, decimals, width)) return PutShort(negative, cut, decimals, width, start);
   const FixedLayout layout = LayOut(cut, decimals);
   const int fixed_length = FixedLength(negative, layout, decimals);
-
-  char* const start = text.data();
   if (fixed_length > kMaxText) {
     // Significant digits so that the text fills the field: width - 7, 2..17.
     const int digits = std::clamp(width - 7, 2, kFigureDigits);
@@ -314,15 +402,11 @@ std::size_t FormatReal(double value, int d, int w, std::span<char, kMaxRealText>
     return static_cast<std::size_t>(end - start);
   }
 
-  DigitText digits{};
-  PutSeventeenDigits(cut.digits, digits.chars.data());
+  const DigitText digits = TextOf(cut.digits);
   char* out = PutBlanks(start, fixed_length, width);
   *out = '-';
   out += negative ? 1 : 0;
-  const int field = static_cast<int>(out - start) + fixed_length - (negative ? 1 : 0);
-  out = IsShort(layout, field) ? PutShortFixed(out, digits, layout, decimals)
-                               : PutFixed(out, digits, layout, decimals);
-  return static_cast<std::size_t>(out - start);
+  return static_cast<std::size_t>(PutFixed(out, digits, layout, decimals) - start);
 }
 
 }  // namespace report

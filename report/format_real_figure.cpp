@@ -218,7 +218,13 @@ struct Scaled {
   bool inexact;    // x is not an integer
 };
 
-Scaled Scale(uint64_t m, int e, int k) {
+// x truncated: x - integer lies in [fraction, fraction + 3) / 2^64.
+struct Truncated {
+  uint64_t integer;
+  uint64_t fraction;
+};
+
+Truncated ScaledProduct(uint64_t m, int e, int k) {
   const PowerOfTen& power = kPowersOfTen[static_cast<std::size_t>(k - kSmallestScale)];
   // m * g as three words, with x = m * g / 2^s. x is below 2^64 and g at
   // least 2^127, so s is at least bit_width(m) + 63 (which bounds the error
@@ -232,15 +238,45 @@ Scaled Scale(uint64_t m, int e, int k) {
   // The point lies `offset` bits into word1 (0 <= offset <= 60). Shifting
   // the upper word by 1 and then 63 - offset keeps both shifts below 64.
   const auto offset = static_cast<unsigned>(-(e + power.exponent) - 64);  // s - 64
-  const uint64_t integer = word1 >> offset | (word2 << 1) << (63 - offset);
-  // Truncated: x - integer lies in [fraction, fraction + 3) / 2^64.
-  const uint64_t fraction = word0 >> offset | (word1 << 1) << (63 - offset);
-  if (fraction == 0) return {integer, !IsInteger(m, e, k)};
-  if (fraction < ~uint64_t{0} - 1) return {integer, true};
-  // Within 2^-63 below integer + 1: on it, or on either side of it.
-  if (IsInteger(m, e, k)) return {integer + 1, false};
-  return {CompareScaled(m, e, k, integer + 1) < 0 ? integer : integer + 1, true};
+  return {word1 >> offset | (word2 << 1) << (63 - offset),
+          word0 >> offset | (word1 << 1) << (63 - offset)};
 }
+
+// Within 2^-63 below integer + 1: x is on it, or on either side of it.
+bool ReachesNextInteger(const Truncated& x, uint64_t m, int e, int k) {
+  return IsInteger(m, e, k) || CompareScaled(m, e, k, x.integer + 1) >= 0;
+}
+
+constexpr bool IsNearNextInteger(const Truncated& x) { return x.fraction >= ~uint64_t{0} - 1; }
+
+Scaled Scale(uint64_t m, int e, int k) {
+  const Truncated x = ScaledProduct(m, e, k);
+  if (x.fraction == 0) return {x.integer, !IsInteger(m, e, k)};
+  if (!IsNearNextInteger(x)) return {x.integer, true};
+  if (IsInteger(m, e, k)) return {x.integer + 1, false};
+  return {CompareScaled(m, e, k, x.integer + 1) < 0 ? x.integer : x.integer + 1, true};
+}
+
+// m, e and the scale k of a finite non-zero value: value = m * 2^e, and
+// m * 2^e / 10^k lies in [10^17, 10^19).
+struct Decoded {
+  uint64_t m;
+  int e;
+  int k;
+};
+
+Decoded Decode(double value) {
+  const uint64_t bits = std::bit_cast<uint64_t>(value);
+  const uint64_t fraction = bits & ((uint64_t{1} << 52) - 1);
+  const int biased_exponent = static_cast<int>((bits >> 52) & 0x7FF);
+  // Subnormals have no hidden bit.
+  const uint64_t m = biased_exponent == 0 ? fraction : fraction | (uint64_t{1} << 52);
+  const int e = biased_exponent == 0 ? -1074 : biased_exponent - 1075;
+  const int binary_log = static_cast<int>(std::bit_width(m)) - 1 + e;  // 2^binary_log <= value
+  return {m, e, FloorLog10OfPowerOfTwo(binary_log) - 17};
+}
+
+constexpr uint64_t kTenToThe18 = 1000000000000000000;
 
 // A unit added to d17 leaves zeros only where it carried: they are dropped,
 // and a carry out of d1 (all 17 digits 9) gives "1" one place higher.
@@ -258,24 +294,26 @@ void DropCarriedZeros(Figure& figure) {
 
 }  // namespace
 
-Figure FigureOf(double value) {
-  const uint64_t bits = std::bit_cast<uint64_t>(value);
-  const uint64_t fraction = bits & ((uint64_t{1} << 52) - 1);
-  const int biased_exponent = static_cast<int>((bits >> 52) & 0x7FF);
-  // value = m * 2^e; subnormals have no hidden bit.
-  const uint64_t m = biased_exponent == 0 ? fraction : fraction | (uint64_t{1} << 52);
-  const int e = biased_exponent == 0 ? -1074 : biased_exponent - 1075;
+LeadingDigits LeadingDigitsOf(double value) {
+  const Decoded decoded = Decode(value);
+  const Truncated x = ScaledProduct(decoded.m, decoded.e, decoded.k);
+  const uint64_t digits =
+      IsNearNextInteger(x) && ReachesNextInteger(x, decoded.m, decoded.e, decoded.k)
+          ? x.integer + 1
+          : x.integer;
+  const bool nineteen = digits >= kTenToThe18;
+  return {digits, 18 + (nineteen ? 1 : 0), decoded.k + 18 + (nineteen ? 1 : 0)};
+}
 
-  const int binary_log = static_cast<int>(std::bit_width(m)) - 1 + e;  // 2^binary_log <= value
-  const int k = FloorLog10OfPowerOfTwo(binary_log) - 17;
-  const Scaled scaled = Scale(m, e, k);
+Figure FigureOf(double value) {
+  const Decoded decoded = Decode(value);
+  const Scaled scaled = Scale(decoded.m, decoded.e, decoded.k);
 
   // Plain selects rather than branches below: whether a value has 18 or 19
   // digits, and whether it rounds up, is as good as random. d18 (and d19)
   // are the remainder of a division by 10 (or 100); a remainder above 5 (or
   // 50) goes up, as does one of exactly 5 (or 50) with more after it or an
   // odd d17, and with 19 digits "more after it" shows in the remainder too.
-  constexpr uint64_t kTenToThe18 = 1000000000000000000;
   const bool nineteen = scaled.floor >= kTenToThe18;
   const uint64_t seventeen = nineteen ? scaled.floor / 100 : scaled.floor / 10;
   const uint64_t half = nineteen ? 50 : 5;
@@ -284,7 +322,7 @@ Figure FigureOf(double value) {
                   ((dropped == half) & (scaled.inexact | (seventeen % 2 != 0)));
   const uint64_t rounded = seventeen + (up ? 1 : 0);
 
-  Figure figure{rounded, kFigureDigits, k + 18 + (nineteen ? 1 : 0)};
+  Figure figure{rounded, kFigureDigits, decoded.k + 18 + (nineteen ? 1 : 0)};
   // Rare (a unit that met a 9): one branch on both, not one on the rounding.
   if (up & (rounded % 10 == 0)) DropCarriedZeros(figure);
   return figure;

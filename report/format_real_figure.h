@@ -23,6 +23,18 @@ struct Figure {
 // even on the 18th (anything non-zero after it breaks the tie).
 Figure FigureOf(double value);
 
+// The first 18 or 19 digits of a finite, non-zero magnitude, exact and
+// truncated: floor(magnitude / 10^(exponent - count)), with `count` digits.
+// `exponent` is that of the figure unless the figure's rounding carries out
+// of its first digit.
+struct LeadingDigits {
+  std::uint64_t digits;
+  int count;
+  int exponent;
+};
+
+LeadingDigits LeadingDigitsOf(double value);
+
 // -1, 0 or +1 as significand * 2^binary_exponent / 10^decimal_exponent is
 // below, equal to or above n; exact. For a binary64's significand and
 // exponent with a decimal exponent that brings the quotient below 2^64.
