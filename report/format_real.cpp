@@ -375,7 +375,10 @@ std::size_t FormatReal(double value, int d, int w, std::span<char, kMaxRealText>
 
   const bool zero = (bits << 1) == 0;
   char* const start = text.data();
-  if (!zero && IsShortField(decimals, width)) {
+  // The short case keeps fewer than 17 digits before the point: never from
+  // 2^54 (above 10^16) up.
+  const bool below_two_to_54 = ((bits >> 52) & 0x7FF) < 1023 + 54;
+  if (!zero && below_two_to_54 && IsShortField(decimals, width)) {
     const detail::LeadingDigits leading = detail::LeadingDigitsOf(value);
     const int kept = leading.exponent + decimals;
     Figure cut;

@@ -167,15 +167,38 @@ constexpr auto kPowersOfTen = [] {
   return table;
 }();
 
+// Divisibility by 5^j without a division: 5^j is odd, so multiplying by its
+// inverse modulo 2^64 maps its multiples, and only them, onto 0 up to
+// (2^64 - 1) / 5^j.
+struct PowerOfFive {
+  uint64_t inverse;  // (5^j)^-1 modulo 2^64
+  uint64_t largest;  // (2^64 - 1) / 5^j
+};
+
 constexpr auto kPowersOfFive = [] {
-  std::array<uint64_t, 23> table{};  // 5^22 is the largest that can divide a significand
+  // 5 * 5 = 1 modulo 8; each step of x * (2 - 5x) doubles the bits that hold.
+  uint64_t inverse_of_five = 5;
+  for (int i = 0; i < 5; ++i) inverse_of_five *= 2 - 5 * inverse_of_five;
+  std::array<PowerOfFive, 23> table{};  // 5^22 is the largest that can divide a significand
   uint64_t power = 1;
-  for (uint64_t& entry : table) {
-    entry = power;
+  uint64_t inverse = 1;
+  for (PowerOfFive& entry : table) {
+    entry = {inverse, ~uint64_t{0} / power};
     power *= 5;
+    inverse *= inverse_of_five;
   }
   return table;
 }();
+
+constexpr bool InversesOfFiveHold() {
+  uint64_t power = 1;
+  for (const PowerOfFive& entry : kPowersOfFive) {
+    if (entry.inverse * power != 1) return false;
+    power *= 5;
+  }
+  return true;
+}
+static_assert(InversesOfFiveHold());
 
 // ---------------------------------------------------------------------------
 // x = m * 2^e / 10^k.
@@ -206,9 +229,10 @@ inline Product128 Multiply64(uint64_t a, uint64_t b) {
 bool IsInteger(uint64_t m, int e, int k) {
   const int twos = e - k;
   const int fives = -k;
-  if (fives < 0 && (-fives >= static_cast<int>(kPowersOfFive.size()) ||
-                    m % kPowersOfFive[static_cast<std::size_t>(-fives)] != 0)) {
-    return false;
+  if (fives < 0) {
+    if (-fives >= static_cast<int>(kPowersOfFive.size())) return false;
+    const PowerOfFive& power = kPowersOfFive[static_cast<std::size_t>(-fives)];
+    if (m * power.inverse > power.largest) return false;
   }
   return twos >= 0 || std::countr_zero(m) >= -twos;
 }
