@@ -152,6 +152,14 @@ inline uint64_t EightDigits(std::uint32_t value) {
   return (tens | (pairs - tens * 10) << 8) + kAsciiZeros;
 }
 
+// Four ASCII digits of a value below 10^4, the first in the lowest byte.
+inline std::uint32_t FourDigits(std::uint32_t value) {
+  const std::uint32_t hundreds = value / 100;
+  const std::uint32_t pairs = hundreds | (value - 100 * hundreds) << 16;
+  const std::uint32_t tens = (pairs * 103 >> 10) & 0x000F000F;
+  return (tens | (pairs - tens * 10) << 8) + 0x30303030;
+}
+
 // The 17 digits of a value below 10^17, leading zeros included, held as
 // words: d1, then d2..d9 and d10..d17 with the first of each in the lowest
 // byte. The short text takes them with stores only: reading back bytes just
@@ -162,15 +170,25 @@ struct SeventeenDigits {
   uint64_t lower;
 };
 
+// Digits beyond the first eight or four are all zeros in most texts, and
+// four take half the work of eight.
+inline uint64_t LastFourOfEightDigits(std::uint32_t value) {
+  constexpr uint64_t kAsciiZeros = 0x30303030;
+  return kAsciiZeros | uint64_t{FourDigits(value)} << 32;
+}
+
 inline SeventeenDigits DigitsOf(uint64_t value) {
   constexpr uint64_t kTenToThe8 = 100000000;
   constexpr uint64_t kAsciiZeros = 0x3030303030303030;
-  // The report's values and most short texts need no split.
+  if (value < 10000) {
+    return {'0', kAsciiZeros, LastFourOfEightDigits(static_cast<std::uint32_t>(value))};
+  }
   if (value < kTenToThe8) return {'0', kAsciiZeros, EightDigits(static_cast<std::uint32_t>(value))};
   const uint64_t upper = value / kTenToThe8;  // 9 digits
+  const uint64_t lower = EightDigits(static_cast<std::uint32_t>(value - upper * kTenToThe8));
+  if (upper < 10000) return {'0', LastFourOfEightDigits(static_cast<std::uint32_t>(upper)), lower};
   return {static_cast<char>('0' + upper / kTenToThe8),
-          EightDigits(static_cast<std::uint32_t>(upper % kTenToThe8)),
-          EightDigits(static_cast<std::uint32_t>(value - upper * kTenToThe8))};
+          EightDigits(static_cast<std::uint32_t>(upper % kTenToThe8)), lower};
 }
 
 inline void Store(char* out, uint64_t word) { std::memcpy(out, &word, sizeof word); }

@@ -248,7 +248,7 @@ struct Truncated {
   uint64_t fraction;
 };
 
-Truncated ScaledProduct(uint64_t m, int e, int k) {
+inline Truncated ScaledProduct(uint64_t m, int e, int k) {
   const PowerOfTen& power = kPowersOfTen[static_cast<std::size_t>(k - kSmallestScale)];
   // m * g as three words, with x = m * g / 2^s. x is below 2^64 and g at
   // least 2^127, so s is at least bit_width(m) + 63 (which bounds the error
@@ -289,7 +289,7 @@ struct Decoded {
   int k;
 };
 
-Decoded Decode(double value) {
+inline Decoded Decode(double value) {
   const uint64_t bits = std::bit_cast<uint64_t>(value);
   const uint64_t fraction = bits & ((uint64_t{1} << 52) - 1);
   const int biased_exponent = static_cast<int>((bits >> 52) & 0x7FF);
