@@ -209,13 +209,19 @@ inline void PutLastDigits(char* out, const SeventeenDigits& digits, int count) {
   Store(out + count - 8, digits.lower);
 }
 
+// Digit `index` (0..16) of the 17.
+inline char DigitAt(const SeventeenDigits& digits, int index) {
+  if (index == 0) return digits.first;
+  const uint64_t word = index < 9 ? digits.middle >> (8 * (index - 1)) : digits.lower >> (8 * (index - 9));
+  return static_cast<char>(word & 0xFF);
+}
+
 // The 17 digits as characters, for the texts that copy runs of them.
 struct DigitText {
   std::array<char, kFigureDigits> chars;
 };
 
-DigitText TextOf(uint64_t value) {
-  const SeventeenDigits digits = DigitsOf(value);
+DigitText TextOf(const SeventeenDigits& digits) {
   DigitText text;
   text.chars[0] = digits.first;
   std::memcpy(text.chars.data() + 1, &digits.middle, sizeof digits.middle);
@@ -276,10 +282,37 @@ int FixedLength(bool negative, const FixedLayout& layout, int decimals) {
   return (negative ? 1 : 0) + layout.total + (decimals > 0 ? 1 : 0);
 }
 
-char* PutFixed(char* out, const DigitText& digits, const FixedLayout& layout, int decimals) {
+// `count` zeros in blocks of 16 copied from a constant, the last block ending
+// with them: no store passes their end. (Not a string instruction, which
+// takes long to start.)
+char* PutZeros(char* out, int count) {
+  static constexpr char kZeros[17] = "0000000000000000";
+  constexpr int kBlock = 16;
+  if (count < kBlock) {
+    for (int i = 0; i < count; ++i) out[i] = '0';
+    return out + count;
+  }
+  for (int i = 0; i < count - kBlock; i += kBlock) std::memcpy(out + i, kZeros, kBlock);
+  std::memcpy(out + count - kBlock, kZeros, kBlock);
+  return out + count;
+}
+
+char* PutFixed(char* out, const SeventeenDigits& digits, const FixedLayout& layout, int decimals) {
+  const int leading_zeros = layout.total - layout.figure_digits - layout.trailing_zeros;
+  const int integer_digits = layout.total - decimals;
+  // Large values: the figure's digits, then zeros only. With more than eight
+  // of them the digits are stored exactly, nothing after them.
+  if (leading_zeros == 0 && integer_digits >= layout.figure_digits && layout.figure_digits > 8) {
+    PutLastDigits(out, digits, layout.figure_digits);
+    out = PutZeros(out + layout.figure_digits, integer_digits - layout.figure_digits);
+    if (decimals == 0) return out;
+    *out = '.';
+    return PutZeros(out + 1, decimals);
+  }
+  const DigitText text = TextOf(digits);
   DigitWriter writer(out, layout.total, decimals);
-  writer.Zeros(layout.total - layout.figure_digits - layout.trailing_zeros);
-  writer.Copy(digits.chars.data() + (kFigureDigits - layout.figure_digits), layout.figure_digits);
+  writer.Zeros(leading_zeros);
+  writer.Copy(text.chars.data() + (kFigureDigits - layout.figure_digits), layout.figure_digits);
   writer.Zeros(layout.trailing_zeros);
   return writer.end();
 }
@@ -296,13 +329,14 @@ char* PutExponentForm(char* out, bool negative, const Figure& cut, int digits) {
   // fewer for a shorter figure: bring them to `digits`.
   const uint64_t shown = cut.length > digits ? cut.digits / 10
                                              : cut.digits * PowerOfTen(digits - cut.length);
-  const DigitText text = TextOf(shown);
-  const char* const first = text.chars.data() + (kFigureDigits - digits);
-  *out++ = negative ? '-' : ' ';
-  *out++ = first[0];
-  *out++ = '.';
-  std::memcpy(out, first + 1, static_cast<std::size_t>(digits - 1));
-  out += digits - 1;
+  const SeventeenDigits text = DigitsOf(shown);
+  out[0] = negative ? '-' : ' ';
+  out[1] = DigitAt(text, kFigureDigits - digits);
+  out[2] = '.';
+  // Up to 8 characters after d2... are overwritten, inside the storage: with
+  // fewer than 17 digits the field is no wider than the text.
+  PutLastDigits(out + 3, text, digits - 1);
+  out += digits + 2;
   *out++ = 'E';
   const int power = cut.exponent - 1;
   *out++ = power < 0 ? '-' : '+';
@@ -423,7 +457,7 @@ std::size_t FormatReal(double value, int d, int w, std::span<char, kMaxRealText>
     return static_cast<std::size_t>(end - start);
   }
 
-  const DigitText digits = TextOf(cut.digits);
+  const SeventeenDigits digits = DigitsOf(cut.digits);
   char* out = PutBlanks(start, fixed_length, width);
   *out = '-';
   out += negative ? 1 : 0;
