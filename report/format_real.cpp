@@ -212,7 +212,8 @@ inline void PutLastDigits(char* out, const SeventeenDigits& digits, int count) {
 // Digit `index` (0..16) of the 17.
 inline char DigitAt(const SeventeenDigits& digits, int index) {
   if (index == 0) return digits.first;
-  const uint64_t word = index < 9 ? digits.middle >> (8 * (index - 1)) : digits.lower >> (8 * (index - 9));
+  const uint64_t word =
+      index < 9 ? digits.middle >> (8 * (index - 1)) : digits.lower >> (8 * (index - 9));
   return static_cast<char>(word & 0xFF);
 }
 
@@ -327,8 +328,8 @@ int ExponentFormLength(int digits) { return digits + 7; }
 char* PutExponentForm(char* out, bool negative, const Figure& cut, int digits) {
   // The cut leaves `digits` digits, one more after a carry out of d1, or
   // fewer for a shorter figure: bring them to `digits`.
-  const uint64_t shown = cut.length > digits ? cut.digits / 10
-                                             : cut.digits * PowerOfTen(digits - cut.length);
+  const uint64_t shown =
+      cut.length > digits ? cut.digits / 10 : cut.digits * PowerOfTen(digits - cut.length);
   const SeventeenDigits text = DigitsOf(shown);
   out[0] = negative ? '-' : ' ';
   out[1] = DigitAt(text, kFigureDigits - digits);

@@ -262,8 +262,8 @@ inline Truncated ScaledProduct(uint64_t m, int e, int k) {
   // The point lies `offset` bits into word1 (0 <= offset <= 60). Shifting
   // the upper word by 1 and then 63 - offset keeps both shifts below 64.
   const auto offset = static_cast<unsigned>(-(e + power.exponent) - 64);  // s - 64
-  return {word1 >> offset | (word2 << 1) << (63 - offset),
-          word0 >> offset | (word1 << 1) << (63 - offset)};
+  return {word1 >> offset | (word2 << 1) << (63 - offset), word0 >> offset | (word1 << 1)
+                                                                                 << (63 - offset)};
 }
 
 // Within 2^-63 below integer + 1: x is on it, or on either side of it.
@@ -322,9 +322,8 @@ LeadingDigits LeadingDigitsOf(double value) {
   const Decoded decoded = Decode(value);
   const Truncated x = ScaledProduct(decoded.m, decoded.e, decoded.k);
   const uint64_t digits =
-      IsNearNextInteger(x) && ReachesNextInteger(x, decoded.m, decoded.e, decoded.k)
-          ? x.integer + 1
-          : x.integer;
+      IsNearNextInteger(x) && ReachesNextInteger(x, decoded.m, decoded.e, decoded.k) ? x.integer + 1
+                                                                                     : x.integer;
   const bool nineteen = digits >= kTenToThe18;
   return {digits, 18 + (nineteen ? 1 : 0), decoded.k + 18 + (nineteen ? 1 : 0)};
 }
@@ -342,8 +341,7 @@ Figure FigureOf(double value) {
   const uint64_t seventeen = nineteen ? scaled.floor / 100 : scaled.floor / 10;
   const uint64_t half = nineteen ? 50 : 5;
   const uint64_t dropped = scaled.floor - seventeen * (2 * half);
-  const bool up = (dropped > half) |
-                  ((dropped == half) & (scaled.inexact | (seventeen % 2 != 0)));
+  const bool up = (dropped > half) | ((dropped == half) & (scaled.inexact | (seventeen % 2 != 0)));
   const uint64_t rounded = seventeen + (up ? 1 : 0);
 
   Figure figure{rounded, kFigureDigits, decoded.k + 18 + (nineteen ? 1 : 0)};

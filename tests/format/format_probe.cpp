@@ -16,8 +16,8 @@ int main() {
     const std::uint64_t bits = std::strtoull(line, &end, 16);
     const long d = std::strtol(end, &end, 10);
     const long w = std::strtol(end, &end, 10);
-    const std::string text =
-        format_test::FormatRealText(std::bit_cast<double>(bits), static_cast<int>(d), static_cast<int>(w));
+    const std::string text = format_test::FormatRealText(std::bit_cast<double>(bits),
+                                                         static_cast<int>(d), static_cast<int>(w));
     if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() ||
         std::fputc('\n', stdout) == EOF) {
       return 1;
