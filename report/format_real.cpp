@@ -10,13 +10,16 @@
 
 #include "report/format_real_figure.h"
 
-// How the text is made. The figure (17 digits as one integer) is cut at the
-// last decimal by integer arithmetic: a division by a power of ten done as a
-// multiplication, and the dropped digits compared with one bound that holds
-// both the half-up rule and the four-and-nines rule. What is left is again an
-// integer of at most 17 digits; its decimal digits are formed eight at a time,
-// and the text goes straight into the caller's storage, its blanks counted
-// from its length beforehand.
+// How the text is made. Mostly the cut at the last decimal falls inside the
+// 17 digits and the text is short: then the cut comes straight from the exact
+// leading digits of the value, with one division by a power of ten done as a
+// multiplication, unless the first dropped digit is a 4 (the only case where
+// the figure's own rounding matters). Otherwise the figure (17 digits as one
+// integer) is cut the same way, its dropped digits compared with one bound
+// that holds both the half-up rule and the four-and-nines rule. Either cut
+// leaves an integer of at most 17 digits, whose decimal digits are formed
+// four or eight at a time in registers and stored straight into the caller's
+// storage, the blanks counted from the text's length beforehand.
 
 namespace report {
 namespace {
@@ -358,11 +361,12 @@ char* PutBlanks(char* out, int length, int width) {
 }
 
 // The short and common case: no zeros follow the cut's digits, d is below 17
-// and the field narrow enough that the storage has room for 8 characters
-// after it. Every digit of the text is then one of the cut's 17 (leading
-// zeros included): the text is all its digits, then the point and the
-// decimals once more, one place further on.
-constexpr int kWidestShortField = kMaxText - 2 * kFigureDigits;
+// and the field narrow enough that the storage has room for the 8 characters
+// that the stores may write after it (the text itself has at most 19). Every
+// digit of the text is then one of the cut's 17 (leading zeros included): the
+// text is all its digits, then the point and the decimals once more, one
+// place further on.
+constexpr int kWidestShortField = kMaxText - 8;
 
 bool IsShortField(int decimals, int width) {
   return decimals < kFigureDigits && width <= kWidestShortField;
