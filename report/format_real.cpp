@@ -53,6 +53,7 @@ struct DroppedDigits {
   uint64_t unit;        // 10^n
   uint64_t half;        // 5 * 10^(n-1): the rest from a dropped 5 up
   uint64_t four;        // 4 * 10^(n-1): the rest from a dropped 4 up
+  uint64_t four_nine;   // 49 * 10^(n-2): the rest from a dropped 4 and 9 up
   uint64_t up_from;     // the rest from which a figure's cut goes up
   uint64_t reciprocal;  // floor(2^(64 + shift) / (10^n / 2)) + 1
   int shift;            // floor(log2(10^n / 2))
@@ -71,7 +72,9 @@ constexpr auto kDroppedDigits = [] {
     // 4 9...9 8x and 4 9...9 9x, the rests from 5 * 10^(n-1) - 20 up to half.
     const uint64_t up_from = n >= 4 ? half - 20 : half;
     const int shift = static_cast<int>(std::bit_width(half)) - 1;
-    table[n] = {unit, half, 4 * tenth, up_from, PowerOfTwoOver(64 + shift, half) + 1, shift};
+    const uint64_t four_nine = n >= 2 ? 49 * (tenth / 10) : 4 * tenth;
+    table[n] = {unit, half, 4 * tenth, four_nine, up_from, PowerOfTwoOver(64 + shift, half) + 1,
+                shift};
   }
   return table;
 }();
@@ -397,14 +400,19 @@ std::size_t PutShort(bool negative, const Figure& cut, int decimals, int width, 
 // up, and drops the zeros that a carry leaves; neither changes the cut unless
 // the first dropped digit is a 4. Below 4 a unit more can't make a 5 (and a
 // 4 it makes is followed by zeros only); from 5 on the cut goes up either way
-// (a unit that carries through every dropped digit goes up in their place);
-// and only the rule for a dropped 4 reads how the figure ends. So a dropped 4
-// is left to the figure: false.
+// (a unit that carries through every dropped digit goes up in their place).
+// A dropped 4 goes down too when a digit other than 9 follows it inside the
+// figure: the four-and-nines rule wants at least three digits after the 4,
+// so the one next to it lies before the second-to-last and must be a 9; and a
+// unit can change that digit only by making it the figure's last. So only a 4
+// followed by a 9, or a 4 in the figure's last place (which the figure's
+// rounding may make a 5), is left to the figure: false.
 bool CutLeadingDigits(const detail::LeadingDigits& leading, int kept, Figure& cut) {
   const DroppedDigits& dropped = Dropping(leading.count - kept);
   const uint64_t quotient = DropDigits(leading.digits, dropped);
   const uint64_t rest = leading.digits - quotient * dropped.unit;
-  if (rest >= dropped.four && rest < dropped.half) return false;
+  const uint64_t undecided_from = kept == kFigureDigits - 1 ? dropped.four : dropped.four_nine;
+  if (rest >= undecided_from && rest < dropped.half) return false;
   const uint64_t digits = quotient + (rest >= dropped.half ? 1 : 0);
   const int carried_out = digits == PowerOfTen(kept) ? 1 : 0;
   cut = {digits, kept + carried_out, leading.exponent + carried_out};

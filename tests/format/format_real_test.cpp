@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <limits>
 #include <random>
 #include <string>
@@ -276,8 +277,8 @@ TEST(FormatReal, LayoutsAtTheirLimitsMatchTheReference) {
 }
 
 // Values next to the halfway points of their last decimal, and next to a
-// dropped 4 followed by nines: there the first rounding stage decides, and a
-// carry through it may or may not reach the kept digits.
+// dropped 4 followed by nines or by a 7 or 8: there the first rounding stage
+// decides, and a carry through it may or may not reach the kept digits.
 TEST(FormatReal, NeighboursOfHalfwayPointsMatchTheReference) {
   std::mt19937_64 random(1105);
   constexpr int kSamples = 20000;
@@ -285,8 +286,9 @@ TEST(FormatReal, NeighboursOfHalfwayPointsMatchTheReference) {
     const int kept = 1 + static_cast<int>(random() % 12);
     std::string literal = std::to_string(1 + random() % 9);
     for (int j = 1; j < kept; ++j) literal += static_cast<char>('0' + random() % 10);
-    const int tail = static_cast<int>(random() % 3);
-    literal += tail == 0 ? "5" : tail == 1 ? "49999999999999" : "39999999999999";
+    static const char* const kTails[] = {
+        "5", "49999999999999", "39999999999999", "48", "4799999999999999", "4", "4899999999"};
+    literal += kTails[random() % std::size(kTails)];
     const int d = static_cast<int>(random() % 10);
     const int shift = d + static_cast<int>(literal.size()) - kept;
     const double value = std::strtod((literal + "e-" + std::to_string(shift)).c_str(), nullptr);
