@@ -285,22 +285,40 @@ FixedLayout LayOut(const Figure& cut, int decimals) {
   return {cut.length, trailing_zeros, std::max(cut.length + trailing_zeros, decimals + 1)};
 }
 
-int FixedLength(bool negative, const FixedLayout& layout, int decimals) {
-  return (negative ? 1 : 0) + layout.total + (decimals > 0 ? 1 : 0);
+int FixedLength(bool negative, int total, int decimals) {
+  return (negative ? 1 : 0) + total + (decimals > 0 ? 1 : 0);
 }
 
-// `count` zeros in blocks of 16 copied from a constant, the last block ending
-// with them: no store passes their end. (Not a string instruction, which
-// takes long to start.)
+// With nothing cut, a figure of exponent E has max(E, 1) + d digits.
+int UncutFixedLength(bool negative, int exponent, int decimals) {
+  return FixedLength(negative, std::max(exponent, 1) + decimals, decimals);
+}
+
+// A value's figure exponent is at least floor(b * log10(2)) + 1 when 2^b is
+// at most the value (78913 / 2^18 is log10(2) to within 3e-6); b from the
+// biased exponent, so for subnormals this is no bound, nor needs to be.
+int LeastExponent(uint64_t bits) {
+  const int binary_exponent = static_cast<int>((bits >> 52) & 0x7FF) - 1023;
+  return ((binary_exponent * 78913) >> 18) + 1;
+}
+
+// `count` zeros in blocks of fixed size copied from a constant, the last
+// block ending with them: no store passes their end. (Not a string
+// instruction, which takes long to start.)
 char* PutZeros(char* out, int count) {
-  static constexpr char kZeros[17] = "0000000000000000";
-  constexpr int kBlock = 16;
-  if (count < kBlock) {
+  static constexpr char kZeros[33] = "00000000000000000000000000000000";
+  if (count < 8) {
     for (int i = 0; i < count; ++i) out[i] = '0';
-    return out + count;
+  } else if (count < 16) {
+    std::memcpy(out, kZeros, 8);
+    std::memcpy(out + count - 8, kZeros, 8);
+  } else if (count < 32) {
+    std::memcpy(out, kZeros, 16);
+    std::memcpy(out + count - 16, kZeros, 16);
+  } else {
+    for (int i = 0; i < count - 32; i += 32) std::memcpy(out + i, kZeros, 32);
+    std::memcpy(out + count - 32, kZeros, 32);
   }
-  for (int i = 0; i < count - kBlock; i += kBlock) std::memcpy(out + i, kZeros, kBlock);
-  std::memcpy(out + count - kBlock, kZeros, kBlock);
   return out + count;
 }
 
@@ -453,6 +471,23 @@ std::size_t FormatReal(double value, int d, int w, std::span<char, kMaxRealText>
     }
   }
 
+  // Past the longest fixed text the exponent form's cut comes straight from
+  // the leading digits too, when it keeps fewer than 17. The figure's exponent
+  // is the leading digits' or one more, so a fixed text too long with theirs
+  // is too long with the figure's; the binary exponent tells in advance.
+  // Significant digits so that the text fills the field: width - 7, 2..17.
+  const int digits = std::clamp(width - 7, 2, kFigureDigits);
+  if (!zero && digits < kFigureDigits &&
+      UncutFixedLength(negative, LeastExponent(bits), decimals) > kMaxText) {
+    const detail::LeadingDigits leading = detail::LeadingDigitsOf(value);
+    Figure cut;
+    if (UncutFixedLength(negative, leading.exponent, decimals) > kMaxText &&
+        CutLeadingDigits(leading, digits, cut)) {
+      char* const out = PutBlanks(start, ExponentFormLength(digits), width);
+      return static_cast<std::size_t>(PutExponentForm(out, negative, cut, digits) - start);
+    }
+  }
+
   const Figure figure = zero ? Figure{0, 0, 1} : detail::FigureOf(value);
   // Cut at the last decimal. The fixed text passes 255 characters only from
   // an exponent of 38 up (a sign, the point and 216 decimals leave 38 places),
@@ -461,20 +496,17 @@ std::size_t FormatReal(double value, int d, int w, std::span<char, kMaxRealText>
   const Figure cut = CutAfter(figure, figure.exponent + decimals);
   if (IsShort(cut, decimals, width)) return PutShort(negative, cut, decimals, width, start);
   const FixedLayout layout = LayOut(cut, decimals);
-  const int fixed_length = FixedLength(negative, layout, decimals);
+  const int fixed_length = FixedLength(negative, layout.total, decimals);
   if (fixed_length > kMaxText) {
-    // Significant digits so that the text fills the field: width - 7, 2..17.
-    const int digits = std::clamp(width - 7, 2, kFigureDigits);
     char* const out = PutBlanks(start, ExponentFormLength(digits), width);
     const char* const end = PutExponentForm(out, negative, CutAfter(figure, digits), digits);
     return static_cast<std::size_t>(end - start);
   }
 
-  const SeventeenDigits digits = DigitsOf(cut.digits);
   char* out = PutBlanks(start, fixed_length, width);
   *out = '-';
   out += negative ? 1 : 0;
-  return static_cast<std::size_t>(PutFixed(out, digits, layout, decimals) - start);
+  return static_cast<std::size_t>(PutFixed(out, DigitsOf(cut.digits), layout, decimals) - start);
 }
 
 }  // namespace report

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <climits>
 #include <cmath>
@@ -292,9 +293,17 @@ TEST(FormatReal, NeighboursOfHalfwayPointsMatchTheReference) {
     const int d = static_cast<int>(random() % 10);
     const int shift = d + static_cast<int>(literal.size()) - kept;
     const double value = std::strtod((literal + "e-" + std::to_string(shift)).c_str(), nullptr);
+    // The same digits far up, in the exponent form with `kept` digits.
+    const int exponent = 250 + static_cast<int>(random() % 58);
+    const double huge = std::strtod((literal + "e" + std::to_string(exponent)).c_str(), nullptr);
+    const int w = 7 + std::max(kept, 2);
     for (double neighbour : {value, std::nextafter(value, 0.0), std::nextafter(value, kInfinity)}) {
       ASSERT_EQ(FormatRealText(neighbour, d, 0), format_reference::Format(neighbour, d, 0))
           << literal << "e-" << shift << " d " << d << " and its neighbours";
+    }
+    for (double neighbour : {huge, std::nextafter(huge, 0.0), std::nextafter(huge, kInfinity)}) {
+      ASSERT_EQ(FormatRealText(neighbour, 3, w), format_reference::Format(neighbour, 3, w))
+          << literal << "e" << exponent << " w " << w << " and its neighbours";
     }
   }
 }
