@@ -425,7 +425,8 @@ std::size_t PutShort(bool negative, const Figure& cut, int decimals, int width, 
 // unit can change that digit only by making it the figure's last. So only a 4
 // followed by a 9, or a 4 in the figure's last place (which the figure's
 // rounding may make a 5), is left to the figure: false.
-bool CutLeadingDigits(const detail::LeadingDigits& leading, int kept, Figure& cut) {
+[[gnu::always_inline]] inline bool CutLeadingDigits(const detail::LeadingDigits& leading, int kept,
+                                                    Figure& cut) {
   const DroppedDigits& dropped = Dropping(leading.count - kept);
   const uint64_t quotient = DropDigits(leading.digits, dropped);
   const uint64_t rest = leading.digits - quotient * dropped.unit;
@@ -444,39 +445,20 @@ std::size_t PutNonFinite(bool nan, bool negative, int width, std::span<char, kMa
   return static_cast<std::size_t>(out + word.size() - text.data());
 }
 
-}  // namespace
-
-std::size_t FormatReal(double value, int d, int w, std::span<char, kMaxRealText> text) {
-  const int decimals = std::clamp(d, 0, kMaxDecimals);
-  const int width = std::clamp(w, 0, kMaxText);
-
-  const auto bits = std::bit_cast<uint64_t>(value);
+// Everything but the short case: zero, a dropped 4 before a 9, long fixed
+// texts, the exponent form. Out of line, so that the short case's code stays
+// small.
+[[gnu::noinline]] std::size_t PutOtherCases(double value, uint64_t bits, int decimals, int width,
+                                            std::span<char, kMaxRealText> text) {
   const bool negative = (bits >> 63) != 0;
-  if (((bits >> 52) & 0x7FF) == 0x7FF) {
-    return PutNonFinite((bits & ((uint64_t{1} << 52) - 1)) != 0, negative, width, text);
-  }
-
   const bool zero = (bits << 1) == 0;
   char* const start = text.data();
-  // The short case keeps fewer than 17 digits before the point: never from
-  // 2^54 (above 10^16) up.
-  const bool below_two_to_54 = ((bits >> 52) & 0x7FF) < 1023 + 54;
-  if (!zero && below_two_to_54 && IsShortField(decimals, width)) {
-    const detail::LeadingDigits leading = detail::LeadingDigitsOf(value);
-    const int kept = leading.exponent + decimals;
-    Figure cut;
-    if (static_cast<unsigned>(kept) < static_cast<unsigned>(kFigureDigits) &&
-        CutLeadingDigits(leading, kept, cut)) {
-      return PutShort(negative, cut, decimals, width, start);
-    }
-  }
-
+  // Significant digits so that the text fills the field: width - 7, 2..17.
+  const int digits = std::clamp(width - 7, 2, kFigureDigits);
   // Past the longest fixed text the exponent form's cut comes straight from
   // the leading digits too, when it keeps fewer than 17. The figure's exponent
   // is the leading digits' or one more, so a fixed text too long with theirs
   // is too long with the figure's; the binary exponent tells in advance.
-  // Significant digits so that the text fills the field: width - 7, 2..17.
-  const int digits = std::clamp(width - 7, 2, kFigureDigits);
   if (!zero && digits < kFigureDigits &&
       UncutFixedLength(negative, LeastExponent(bits), decimals) > kMaxText) {
     const detail::LeadingDigits leading = detail::LeadingDigitsOf(value);
@@ -507,6 +489,36 @@ std::size_t FormatReal(double value, int d, int w, std::span<char, kMaxRealText>
   *out = '-';
   out += negative ? 1 : 0;
   return static_cast<std::size_t>(PutFixed(out, DigitsOf(cut.digits), layout, decimals) - start);
+}
+
+}  // namespace
+
+std::size_t FormatReal(double value, int d, int w, std::span<char, kMaxRealText> text) {
+  const int decimals = std::clamp(d, 0, kMaxDecimals);
+  const int width = std::clamp(w, 0, kMaxText);
+
+  const auto bits = std::bit_cast<uint64_t>(value);
+  const bool negative = (bits >> 63) != 0;
+  if (((bits >> 52) & 0x7FF) == 0x7FF) {
+    return PutNonFinite((bits & ((uint64_t{1} << 52) - 1)) != 0, negative, width, text);
+  }
+
+  const bool zero = (bits << 1) == 0;
+  char* const start = text.data();
+  // The short case keeps fewer than 17 digits before the point: never from
+  // 2^54 (above 10^16) up.
+  const bool below_two_to_54 = ((bits >> 52) & 0x7FF) < 1023 + 54;
+  if (!zero && below_two_to_54 && IsShortField(decimals, width)) {
+    const detail::LeadingDigits leading = detail::LeadingDigitsOf(value);
+    const int kept = leading.exponent + decimals;
+    Figure cut;
+    if (static_cast<unsigned>(kept) < static_cast<unsigned>(kFigureDigits) &&
+        CutLeadingDigits(leading, kept, cut)) {
+      return PutShort(negative, cut, decimals, width, start);
+    }
+  }
+
+  return PutOtherCases(value, bits, decimals, width, text);
 }
 
 }  // namespace report
