@@ -306,18 +306,22 @@ int LeastExponent(uint64_t bits) {
 // block ending with them: no store passes their end. (Not a string
 // instruction, which takes long to start.)
 char* PutZeros(char* out, int count) {
-  static constexpr char kZeros[33] = "00000000000000000000000000000000";
+  static constexpr auto kZeros = [] {
+    std::array<char, 32> zeros{};
+    zeros.fill('0');
+    return zeros;
+  }();
   if (count < 8) {
     for (int i = 0; i < count; ++i) out[i] = '0';
   } else if (count < 16) {
-    std::memcpy(out, kZeros, 8);
-    std::memcpy(out + count - 8, kZeros, 8);
+    std::memcpy(out, kZeros.data(), 8);
+    std::memcpy(out + count - 8, kZeros.data(), 8);
   } else if (count < 32) {
-    std::memcpy(out, kZeros, 16);
-    std::memcpy(out + count - 16, kZeros, 16);
+    std::memcpy(out, kZeros.data(), 16);
+    std::memcpy(out + count - 16, kZeros.data(), 16);
   } else {
-    for (int i = 0; i < count - 32; i += 32) std::memcpy(out + i, kZeros, 32);
-    std::memcpy(out + count - 32, kZeros, 32);
+    for (int i = 0; i < count - 32; i += 32) std::memcpy(out + i, kZeros.data(), 32);
+    std::memcpy(out + count - 32, kZeros.data(), 32);
   }
   return out + count;
 }
