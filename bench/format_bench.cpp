@@ -1,6 +1,8 @@
 // FormatReal against glibc snprintf("%.*f") and std::to_chars (fixed) with the
 // same decimals on the same values. Each run formats a whole set; the
-// "per_value" counter is the time for one value.
+// "per_value" counter is the time for one value. At the end, how many times
+// faster FormatReal is than each peer on each set, from this run's medians
+// (or single runs without repetitions).
 
 #include <benchmark/benchmark.h>
 
@@ -10,6 +12,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <limits>
+#include <map>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -103,6 +107,46 @@ void BenchToChars(benchmark::State& state, const Set& set) {
   CountPerValue(state, set);
 }
 
+constexpr const char* kSetNames[] = {"report", "random", "huge"};
+constexpr const char* kPeers[] = {"to_chars", "snprintf"};
+
+// The console output, then the ratios of the peers' times to FormatReal's.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  RatioReporter() : ConsoleReporter(OO_None) {}
+
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+      const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+      const bool single = run.run_type == Run::RT_Iteration && run.repetitions <= 1;
+      if (!run.error_occurred && (median || single)) {
+        times_[run.run_name.str()] = run.GetAdjustedRealTime();
+      }
+    }
+  }
+
+  void Finalize() override {
+    ConsoleReporter::Finalize();
+    std::ostream& out = GetOutputStream();
+    for (const char* peer : kPeers) {
+      out << "FormatReal against " << peer << ":";
+      for (const char* set : kSetNames) {
+        const auto own = times_.find(std::string("FormatReal/") + set);
+        const auto other = times_.find(std::string(peer) + "/" + set);
+        if (own == times_.end() || other == times_.end()) continue;
+        char ratio[32];
+        (void)std::snprintf(ratio, sizeof ratio, " %s %.2fx", set, other->second / own->second);
+        out << ratio;
+      }
+      out << "\n";
+    }
+  }
+
+ private:
+  std::map<std::string, double> times_;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -111,7 +155,7 @@ int main(int argc, char** argv) {
     Set set;
   };
   static const NamedSet sets[] = {
-      {"report", ReportSet()}, {"random", RandomSet()}, {"huge", HugeSet()}};
+      {kSetNames[0], ReportSet()}, {kSetNames[1], RandomSet()}, {kSetNames[2], HugeSet()}};
   for (const NamedSet& named : sets) {
     const std::string name = named.name;
     benchmark::RegisterBenchmark(("FormatReal/" + name).c_str(), BenchFormatReal, named.set);
@@ -120,7 +164,8 @@ int main(int argc, char** argv) {
   }
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   return 0;
 }

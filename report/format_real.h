@@ -17,7 +17,8 @@ namespace report {
 // heap, and no floating-point operation on the value.
 inline constexpr std::size_t kMaxRealText = 255;
 
-// Writes the text into `text` and returns its length.
+// Writes the text into `text` and returns its length; what follows the text
+// in `text` may be overwritten.
 std::size_t FormatReal(double value, int d, int w, std::span<char, kMaxRealText> text);
 
 }  // namespace report

@@ -5,7 +5,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 
 // How the figure is found. A finite non-zero binary64 is m * 2^e with m below
 // 2^53. Choose k so that x = m * 2^e / 10^k lies in [10^17, 10^19): then the
@@ -168,15 +167,38 @@ constexpr auto kPowersOfTen = [] {
   return table;
 }();
 
+// Divisibility by 5^j without a division: 5^j is odd, so multiplying by its
+// inverse modulo 2^64 maps its multiples, and only them, onto 0 up to
+// (2^64 - 1) / 5^j.
+struct PowerOfFive {
+  uint64_t inverse;  // (5^j)^-1 modulo 2^64
+  uint64_t largest;  // (2^64 - 1) / 5^j
+};
+
 constexpr auto kPowersOfFive = [] {
-  std::array<uint64_t, 23> table{};  // 5^22 is the largest that can divide a significand
+  // 5 * 5 = 1 modulo 8; each step of x * (2 - 5x) doubles the bits that hold.
+  uint64_t inverse_of_five = 5;
+  for (int i = 0; i < 5; ++i) inverse_of_five *= 2 - 5 * inverse_of_five;
+  std::array<PowerOfFive, 23> table{};  // 5^22 is the largest that can divide a significand
   uint64_t power = 1;
-  for (uint64_t& entry : table) {
-    entry = power;
+  uint64_t inverse = 1;
+  for (PowerOfFive& entry : table) {
+    entry = {inverse, ~uint64_t{0} / power};
     power *= 5;
+    inverse *= inverse_of_five;
   }
   return table;
 }();
+
+constexpr bool InversesOfFiveHold() {
+  uint64_t power = 1;
+  for (const PowerOfFive& entry : kPowersOfFive) {
+    if (entry.inverse * power != 1) return false;
+    power *= 5;
+  }
+  return true;
+}
+static_assert(InversesOfFiveHold());
 
 // ---------------------------------------------------------------------------
 // x = m * 2^e / 10^k.
@@ -207,9 +229,10 @@ inline Product128 Multiply64(uint64_t a, uint64_t b) {
 bool IsInteger(uint64_t m, int e, int k) {
   const int twos = e - k;
   const int fives = -k;
-  if (fives < 0 && (-fives >= static_cast<int>(kPowersOfFive.size()) ||
-                    m % kPowersOfFive[static_cast<std::size_t>(-fives)] != 0)) {
-    return false;
+  if (fives < 0) {
+    if (-fives >= static_cast<int>(kPowersOfFive.size())) return false;
+    const PowerOfFive& power = kPowersOfFive[static_cast<std::size_t>(-fives)];
+    if (m * power.inverse > power.largest) return false;
   }
   return twos >= 0 || std::countr_zero(m) >= -twos;
 }
@@ -219,7 +242,13 @@ struct Scaled {
   bool inexact;    // x is not an integer
 };
 
-Scaled Scale(uint64_t m, int e, int k) {
+// x truncated: x - integer lies in [fraction, fraction + 3) / 2^64.
+struct Truncated {
+  uint64_t integer;
+  uint64_t fraction;
+};
+
+inline Truncated ScaledProduct(uint64_t m, int e, int k) {
   const PowerOfTen& power = kPowersOfTen[static_cast<std::size_t>(k - kSmallestScale)];
   // m * g as three words, with x = m * g / 2^s. x is below 2^64 and g at
   // least 2^127, so s is at least bit_width(m) + 63 (which bounds the error
@@ -233,96 +262,91 @@ Scaled Scale(uint64_t m, int e, int k) {
   // The point lies `offset` bits into word1 (0 <= offset <= 60). Shifting
   // the upper word by 1 and then 63 - offset keeps both shifts below 64.
   const auto offset = static_cast<unsigned>(-(e + power.exponent) - 64);  // s - 64
-  const uint64_t integer = word1 >> offset | (word2 << 1) << (63 - offset);
-  // Truncated: x - integer lies in [fraction, fraction + 3) / 2^64.
-  const uint64_t fraction = word0 >> offset | (word1 << 1) << (63 - offset);
-  if (fraction == 0) return {integer, !IsInteger(m, e, k)};
-  if (fraction < ~uint64_t{0} - 1) return {integer, true};
-  // Within 2^-63 below integer + 1: on it, or on either side of it.
-  if (IsInteger(m, e, k)) return {integer + 1, false};
-  return {CompareScaled(m, e, k, integer + 1) < 0 ? integer : integer + 1, true};
+  return {word1 >> offset | (word2 << 1) << (63 - offset), word0 >> offset | (word1 << 1)
+                                                                                 << (63 - offset)};
 }
 
-// Lane-wise division by multiplication: (v * 10486) >> 20 is v / 100 for
-// every v below 10^4, and (v * 103) >> 10 is v / 10 below 100.
-constexpr bool LaneQuotientsAreExact() {
-  for (uint32_t v = 0; v < 10000; ++v) {
-    if ((v * 10486) >> 20 != v / 100) return false;
-    if (v < 100 && (v * 103) >> 10 != v / 10) return false;
+// Within 2^-63 below integer + 1: x is on it, or on either side of it.
+bool ReachesNextInteger(const Truncated& x, uint64_t m, int e, int k) {
+  return IsInteger(m, e, k) || CompareScaled(m, e, k, x.integer + 1) >= 0;
+}
+
+constexpr bool IsNearNextInteger(const Truncated& x) { return x.fraction >= ~uint64_t{0} - 1; }
+
+Scaled Scale(uint64_t m, int e, int k) {
+  const Truncated x = ScaledProduct(m, e, k);
+  if (x.fraction == 0) return {x.integer, !IsInteger(m, e, k)};
+  if (!IsNearNextInteger(x)) return {x.integer, true};
+  if (IsInteger(m, e, k)) return {x.integer + 1, false};
+  return {CompareScaled(m, e, k, x.integer + 1) < 0 ? x.integer : x.integer + 1, true};
+}
+
+// m, e and the scale k of a finite non-zero value: value = m * 2^e, and
+// m * 2^e / 10^k lies in [10^17, 10^19).
+struct Decoded {
+  uint64_t m;
+  int e;
+  int k;
+};
+
+inline Decoded Decode(double value) {
+  const uint64_t bits = std::bit_cast<uint64_t>(value);
+  const uint64_t fraction = bits & ((uint64_t{1} << 52) - 1);
+  const int biased_exponent = static_cast<int>((bits >> 52) & 0x7FF);
+  // Subnormals have no hidden bit.
+  const uint64_t m = biased_exponent == 0 ? fraction : fraction | (uint64_t{1} << 52);
+  const int e = biased_exponent == 0 ? -1074 : biased_exponent - 1075;
+  const int binary_log = static_cast<int>(std::bit_width(m)) - 1 + e;  // 2^binary_log <= value
+  return {m, e, FloorLog10OfPowerOfTwo(binary_log) - 17};
+}
+
+constexpr uint64_t kTenToThe18 = 1000000000000000000;
+
+// A unit added to d17 leaves zeros only where it carried: they are dropped,
+// and a carry out of d1 (all 17 digits 9) gives "1" one place higher.
+void DropCarriedZeros(Figure& figure) {
+  constexpr uint64_t kTenToThe17 = 100000000000000000;
+  if (figure.digits == kTenToThe17) {
+    figure = {1, 1, figure.exponent + 1};
+    return;
   }
-  return true;
-}
-static_assert(LaneQuotientsAreExact());
-static_assert(std::endian::native == std::endian::little, "digit bytes are laid out first-lowest");
-
-// Eight decimal digits of a value below 10^8, one per byte with the first in
-// the lowest: two 4-digit halves, then four 2-digit quarters, then the
-// digits, each step on all lanes at once.
-inline uint64_t EightDigitValues(uint32_t value) {
-  const uint64_t halves = value / 10000 | uint64_t{value % 10000} << 32;
-  const uint64_t hundreds = (halves * 10486 >> 20) & 0x0000007F0000007F;
-  const uint64_t quarters = hundreds | (halves - hundreds * 100) << 16;
-  const uint64_t tens = (quarters * 103 >> 10) & 0x000F000F000F000F;
-  return tens | (quarters - tens * 10) << 8;
-}
-
-// Zero digits at the end of eight digit values (the last is the highest byte).
-inline int TrailingZeroDigits(uint64_t values) {
-  return values == 0 ? 8 : std::countl_zero(values) / 8;
-}
-
-// Writes the 17 digits of a value from 10^16 up to below 10^17 and returns
-// how many zeros end it.
-int PutSeventeenDigits(uint64_t value, char* out) {
-  constexpr uint64_t kTenToThe8 = 100000000;
-  constexpr uint64_t kAsciiZeros = 0x3030303030303030;
-  const uint64_t upper = value / kTenToThe8;  // 9 digits
-  out[0] = static_cast<char>('0' + upper / kTenToThe8);
-  const uint64_t middle = EightDigitValues(static_cast<uint32_t>(upper % kTenToThe8));
-  const uint64_t lower = EightDigitValues(static_cast<uint32_t>(value % kTenToThe8));
-  const uint64_t middle_ascii = middle + kAsciiZeros;
-  const uint64_t lower_ascii = lower + kAsciiZeros;
-  std::memcpy(out + 1, &middle_ascii, sizeof middle_ascii);
-  std::memcpy(out + 9, &lower_ascii, sizeof lower_ascii);
-  return lower != 0 ? TrailingZeroDigits(lower) : 8 + TrailingZeroDigits(middle);
+  while (figure.digits % 10 == 0) {
+    figure.digits /= 10;
+    --figure.length;
+  }
 }
 
 }  // namespace
 
-Figure FigureOf(double value) {
-  const uint64_t bits = std::bit_cast<uint64_t>(value);
-  const uint64_t fraction = bits & ((uint64_t{1} << 52) - 1);
-  const int biased_exponent = static_cast<int>((bits >> 52) & 0x7FF);
-  // value = m * 2^e; subnormals have no hidden bit.
-  const uint64_t m = biased_exponent == 0 ? fraction : fraction | (uint64_t{1} << 52);
-  const int e = biased_exponent == 0 ? -1074 : biased_exponent - 1075;
+LeadingDigits LeadingDigitsOf(double value) {
+  const Decoded decoded = Decode(value);
+  const Truncated x = ScaledProduct(decoded.m, decoded.e, decoded.k);
+  const uint64_t digits =
+      IsNearNextInteger(x) && ReachesNextInteger(x, decoded.m, decoded.e, decoded.k) ? x.integer + 1
+                                                                                     : x.integer;
+  const bool nineteen = digits >= kTenToThe18;
+  return {digits, 18 + (nineteen ? 1 : 0), decoded.k + 18 + (nineteen ? 1 : 0)};
+}
 
-  const int binary_log = static_cast<int>(std::bit_width(m)) - 1 + e;  // 2^binary_log <= value
-  const int k = FloorLog10OfPowerOfTwo(binary_log) - 17;
-  const Scaled scaled = Scale(m, e, k);
+Figure FigureOf(double value) {
+  const Decoded decoded = Decode(value);
+  const Scaled scaled = Scale(decoded.m, decoded.e, decoded.k);
 
   // Plain selects rather than branches below: whether a value has 18 or 19
-  // digits, and whether it rounds up, is as good as random.
-  constexpr uint64_t kTenToThe17 = 100000000000000000;
-  const bool nineteen = scaled.floor >= 10 * kTenToThe17;
-  const uint64_t leading = nineteen ? scaled.floor / 10 : scaled.floor;
-  const bool rest = scaled.inexact | (nineteen & (scaled.floor % 10 != 0));
-  const uint64_t eighteenth = leading % 10;
-  const uint64_t seventeen = leading / 10;
-  const bool up = (eighteenth > 5) | ((eighteenth == 5) & (rest | (seventeen % 2 != 0)));
+  // digits, and whether it rounds up, is as good as random. d18 (and d19)
+  // are the remainder of a division by 10 (or 100); a remainder above 5 (or
+  // 50) goes up, as does one of exactly 5 (or 50) with more after it or an
+  // odd d17, and with 19 digits "more after it" shows in the remainder too.
+  const bool nineteen = scaled.floor >= kTenToThe18;
+  const uint64_t seventeen = nineteen ? scaled.floor / 100 : scaled.floor / 10;
+  const uint64_t half = nineteen ? 50 : 5;
+  const uint64_t dropped = scaled.floor - seventeen * (2 * half);
+  const bool up = (dropped > half) | ((dropped == half) & (scaled.inexact | (seventeen % 2 != 0)));
   const uint64_t rounded = seventeen + (up ? 1 : 0);
 
-  Figure figure;
-  figure.exponent = k + 18 + (nineteen ? 1 : 0);
-  if (rounded == kTenToThe17) {  // carried out of the first digit
-    figure.digits[0] = '1';
-    figure.length = 1;
-    ++figure.exponent;
-    return figure;
-  }
-  const int trailing_zeros = PutSeventeenDigits(rounded, figure.digits.data());
-  // An added unit leaves zeros only where it carried: those are dropped.
-  figure.length = kFigureDigits - (up ? trailing_zeros : 0);
+  Figure figure{rounded, kFigureDigits, decoded.k + 18 + (nineteen ? 1 : 0)};
+  // Rare (a unit that met a 9): one branch on both, not one on the rounding.
+  if (up & (rounded % 10 == 0)) DropCarriedZeros(figure);
   return figure;
 }
 

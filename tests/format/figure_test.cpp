@@ -20,7 +20,7 @@ using report::detail::CompareScaled;
 using report::detail::FigureOf;
 
 std::string DigitsOf(const report::detail::Figure& figure) {
-  return std::string(figure.digits.data(), static_cast<std::size_t>(figure.length));
+  return figure.length == 0 ? "" : std::to_string(figure.digits);
 }
 
 // The figure of the value with these bits against the plain reference's.

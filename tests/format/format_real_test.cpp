@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <limits>
 #include <random>
 #include <string>
@@ -257,3 +260,57 @@ TEST(FormatReal, ShortDecimalsMatchTheReference) {
 }
 
 }  // namespace
+
+// Where the text is made differently: the short case against the width and
+// decimals that still leave room for its stores, long fixed texts with few
+// or many figure digits, and the exponent form at the end of the storage.
+TEST(FormatReal, LayoutsAtTheirLimitsMatchTheReference) {
+  struct Case {
+    double value;
+    int d;
+    int w;
+  };
+  const Case cases[] = {
+      {1.5, 1, 246},     {1.5, 1, 247},   {1.5, 1, 248},        {-1.5, 1, 247},   {0.1, 16, 0},
+      {0.1, 17, 0},      {-0.1, 16, 247}, {123456789.0, 16, 0}, {9.999, 16, 0},   {0.5, 0, 0},
+      {0.0005, 3, 247},  {1e16, 0, 0},    {1e16, 1, 0},         {9e15, 0, 0},     {0x1p53, 0, 0},
+      {0x1p54, 0, 0},    {1e98, 0, 0},    {1e98, 3, 0},         {0x1p70, 3, 250}, {1e250, 3, 0},
+      {-1e300, 3, 255},  {1e300, 3, 24},  {1e300, 3, 25},       {1e300, 3, 16},   {1e-5, 216, 0},
+      {-1e-300, 216, 0}, {0.0, 16, 247},  {123.456, 3, 255},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FormatRealText(c.value, c.d, c.w), format_reference::Format(c.value, c.d, c.w))
+        << c.value << " d " << c.d << " w " << c.w;
+  }
+}
+
+// Values next to the halfway points of their last decimal, and next to a
+// dropped 4 followed by nines or by a 7 or 8: there the first rounding stage
+// decides, and a carry through it may or may not reach the kept digits.
+TEST(FormatReal, NeighboursOfHalfwayPointsMatchTheReference) {
+  std::mt19937_64 random(1105);
+  constexpr int kSamples = 20000;
+  for (int i = 0; i < kSamples; ++i) {
+    const int kept = 1 + static_cast<int>(random() % 12);
+    std::string literal = std::to_string(1 + random() % 9);
+    for (int j = 1; j < kept; ++j) literal += static_cast<char>('0' + random() % 10);
+    static const char* const kTails[] = {
+        "5", "49999999999999", "39999999999999", "48", "4799999999999999", "4", "4899999999"};
+    literal += kTails[random() % std::size(kTails)];
+    const int d = static_cast<int>(random() % 10);
+    const int shift = d + static_cast<int>(literal.size()) - kept;
+    const double value = std::strtod((literal + "e-" + std::to_string(shift)).c_str(), nullptr);
+    // The same digits far up, in the exponent form with `kept` digits.
+    const int exponent = 250 + static_cast<int>(random() % 58);
+    const double huge = std::strtod((literal + "e" + std::to_string(exponent)).c_str(), nullptr);
+    const int w = 7 + std::max(kept, 2);
+    for (double neighbour : {value, std::nextafter(value, 0.0), std::nextafter(value, kInfinity)}) {
+      ASSERT_EQ(FormatRealText(neighbour, d, 0), format_reference::Format(neighbour, d, 0))
+          << literal << "e-" << shift << " d " << d << " and its neighbours";
+    }
+    for (double neighbour : {huge, std::nextafter(huge, 0.0), std::nextafter(huge, kInfinity)}) {
+      ASSERT_EQ(FormatRealText(neighbour, 3, w), format_reference::Format(neighbour, 3, w))
+          << literal << "e" << exponent << " w " << w << " and its neighbours";
+    }
+  }
+}
