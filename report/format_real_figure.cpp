@@ -132,21 +132,21 @@ constexpr int kLargestBinaryLog = 1023;    // the largest finite value is below 
 constexpr int kSmallestScale = FloorLog10OfPowerOfTwo(kSmallestBinaryLog) - 17;
 constexpr int kLargestScale = FloorLog10OfPowerOfTwo(kLargestBinaryLog) - 17;
 
-// 10^-k as (high:low) * 2^exponent, truncated to 128 significant bits.
-struct PowerOfTen {
+// 10^-k truncated to 128 significant bits, with the exponent that scales them.
+struct ExactPowerOfTen {
   uint64_t high;
   uint64_t low;
   int exponent;
 };
 
-constexpr PowerOfTen TopBits(const BigNumber& number, int exponent) {
+constexpr ExactPowerOfTen TopBits(const BigNumber& number, int exponent) {
   const int first = number.BitLength() - 128;
   return {number.Bits64(first + 64), number.Bits64(first), exponent + first};
 }
 
-constexpr auto kPowersOfTen = [] {
-  std::array<PowerOfTen, kLargestScale - kSmallestScale + 1> table{};
-  const auto at = [&](int k) -> PowerOfTen& {
+constexpr auto kExactPowersOfTen = [] {
+  std::array<ExactPowerOfTen, kLargestScale - kSmallestScale + 1> table{};
+  const auto at = [&](int k) -> ExactPowerOfTen& {
     return table[static_cast<std::size_t>(k - kSmallestScale)];
   };
   // k <= 0: 10^-k = 5^-k * 2^-k, with 5^-k exact.
@@ -163,6 +163,36 @@ constexpr auto kPowersOfTen = [] {
   for (int k = 1; k <= kLargestScale; ++k) {
     reciprocal.Divide(5);
     at(k) = TopBits(reciprocal, -k - kReciprocalShift);
+  }
+  return table;
+}();
+
+// The exponent of 10^-k's 128 bits: they lie in [2^127, 2^128), so it is
+// floor(-k log2(10)) - 127 (1741647 / 2^19 is log2(10) to within 1e-7). Worked
+// out rather than stored, which keeps a third of the table out of the program.
+constexpr int PowerOfTenExponent(int k) { return ((-k * 1741647) >> 19) - 127; }
+
+constexpr bool ExponentsFollowTheRule() {
+  for (int k = kSmallestScale; k <= kLargestScale; ++k) {
+    if (kExactPowersOfTen[static_cast<std::size_t>(k - kSmallestScale)].exponent !=
+        PowerOfTenExponent(k)) {
+      return false;
+    }
+  }
+  return true;
+}
+static_assert(ExponentsFollowTheRule());
+
+// 10^-k as (high:low) * 2^PowerOfTenExponent(k).
+struct PowerOfTen {
+  uint64_t high;
+  uint64_t low;
+};
+
+constexpr auto kPowersOfTen = [] {
+  std::array<PowerOfTen, kExactPowersOfTen.size()> table{};
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    table[i] = {kExactPowersOfTen[i].high, kExactPowersOfTen[i].low};
   }
   return table;
 }();
@@ -261,7 +291,7 @@ inline Truncated ScaledProduct(uint64_t m, int e, int k) {
   const uint64_t word2 = high.high + (word1 < low.high ? 1 : 0);
   // The point lies `offset` bits into word1 (0 <= offset <= 60). Shifting
   // the upper word by 1 and then 63 - offset keeps both shifts below 64.
-  const auto offset = static_cast<unsigned>(-(e + power.exponent) - 64);  // s - 64
+  const auto offset = static_cast<unsigned>(-(e + PowerOfTenExponent(k)) - 64);  // s - 64
   return {word1 >> offset | (word2 << 1) << (63 - offset), word0 >> offset | (word1 << 1)
                                                                                  << (63 - offset)};
 }
