@@ -1,7 +1,7 @@
 #pragma once
 // The x87's 80-bit extended value as the probes write it: the 16 bits of sign
 // and exponent, and the 64-bit significand with its explicit integer bit.
-// Header-only: the probes of the Windows build use it too.
+// Header-only, so that the probes of the Windows build can use it too.
 
 #include <cstdint>
 #include <cstring>

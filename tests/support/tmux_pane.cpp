@@ -42,7 +42,8 @@ void ApplySgr(const std::string& parameters, Cell& colours) {
       const std::size_t count = codes[i + 1] == 5 ? 2 : 4;
       std::string colour = std::to_string(code);
       for (std::size_t k = 1; k <= count && i + k < codes.size(); ++k) {
-        colour += ";" + std::to_string(codes[i + k]);
+        colour += ';';
+        colour += std::to_string(codes[i + k]);
       }
       (code == 38 ? colours.foreground : colours.background) = colour;
       i += count;
