@@ -9,6 +9,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "tests/support/expected_report.h"
@@ -22,12 +23,12 @@ namespace {
 
 using expected::kLine1;
 using expected::kLine2;
+using std::chrono::seconds;
 using testing_support::ReadFile;
 using testing_support::ShellQuoted;
 using testing_support::TmuxPane;
 using testing_support::Utf8Characters;
 using testing_support::WaitForFile;
-using std::chrono::seconds;
 
 // Generous: the suites may share two cores with a loaded build.
 constexpr seconds kDeadline{60};

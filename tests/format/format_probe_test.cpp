@@ -19,9 +19,8 @@ TEST(FormatProbe, WritesOneTextPerInputLine) {
       "8000000000000000 300 -4\n"  // -0 with out-of-range d and w
       "400A000000000000 0 0";      // 3.25, no line end after the last line
   // The probe's command line may name a runner too: the shell reads it.
-  const testing_support::ChildResult run =
-      testing_support::RunChild({"/bin/sh", "-c", FORMAT_PROBE_PATH},
-                                testing_support::ErrorTarget::kPipe, input);
+  const testing_support::ChildResult run = testing_support::RunChild(
+      {"/bin/sh", "-c", FORMAT_PROBE_PATH}, testing_support::ErrorTarget::kPipe, input);
   const std::string& output = run.output;
   EXPECT_EQ(run.exit_status, 0);
 

@@ -62,9 +62,9 @@ class StandardStreamsTest : public testing::TestWithParam<StreamCase> {};
 TEST_P(StandardStreamsTest, EndsWithStatusZeroAndTheTerminalAsItWas) {
   const StreamCase& c = GetParam();
   const TerminalRun run = RunToEnd({.environment = {"TERM=xterm", "LC_ALL=C.UTF-8"},
-                                  .input = c.input,
-                                  .output = c.output,
-                                  .error = c.error});
+                                    .input = c.input,
+                                    .output = c.output,
+                                    .error = c.error});
   ExpectNormalEnd(run);
   if (c.shows_lines) {
     EXPECT_NE(run.outcome.received.find(kLabelUtf8 + kRest1), std::string::npos);

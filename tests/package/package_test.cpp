@@ -55,8 +55,7 @@ std::set<std::string> Files(const std::string& listing) {
 // A package unpacked into a fresh directory once for its whole suite.
 class UnpackedPackage : public testing_support::TemporaryDirectory {
  public:
-  explicit UnpackedPackage(const std::string& unpack_command)
-      : TemporaryDirectory("calc-package") {
+  explicit UnpackedPackage(const std::string& unpack_command) : TemporaryDirectory("calc-package") {
     Succeeded("cd " + ShellQuoted(path().string()) + " && " + unpack_command);
   }
 };
@@ -78,7 +77,8 @@ void ExpectTheReport(wine_testing::WinePane& pane) {
 class DebianPackage : public testing::Test {
  protected:
   static void SetUpTestSuite() {
-    unpacked_ = new UnpackedPackage(ShellQuoted(CALC_DPKG_DEB) + " -x " + ShellQuoted(CALC_DEB) + " .");
+    unpacked_ =
+        new UnpackedPackage(ShellQuoted(CALC_DPKG_DEB) + " -x " + ShellQuoted(CALC_DEB) + " .");
   }
   static void TearDownTestSuite() {
     delete unpacked_;
@@ -86,7 +86,8 @@ class DebianPackage : public testing::Test {
   }
 
   static std::string Field(const std::string& name) {
-    std::string value = Succeeded(ShellQuoted(CALC_DPKG_DEB) + " -f " + ShellQuoted(CALC_DEB) + " " + name);
+    std::string value =
+        Succeeded(ShellQuoted(CALC_DPKG_DEB) + " -f " + ShellQuoted(CALC_DEB) + " " + name);
     if (!value.empty() && value.back() == '\n') value.pop_back();
     return value;
   }
@@ -124,8 +125,8 @@ TEST_F(DebianPackage, DependsOnNothing) {
 }
 
 TEST_F(DebianPackage, HoldsTheProgramAndTheDocsDebianExpects) {
-  const std::set<std::string> files =
-      Files(Succeeded(ShellQuoted(CALC_DPKG_DEB) + " --fsys-tarfile " + ShellQuoted(CALC_DEB) + " | tar -t"));
+  const std::set<std::string> files = Files(Succeeded(
+      ShellQuoted(CALC_DPKG_DEB) + " --fsys-tarfile " + ShellQuoted(CALC_DEB) + " | tar -t"));
   EXPECT_EQ(files, (std::set<std::string>{
                        "usr/bin/calc-report",
                        "usr/share/doc/calc-report/README.md",
@@ -157,7 +158,8 @@ const std::string kExe = kZipFolder + "bin/calc-report.exe";
 class WindowsZip : public testing::Test {
  protected:
   static void SetUpTestSuite() {
-    unpacked_ = new UnpackedPackage(ShellQuoted(CALC_CMAKE) + " -E tar xf " + ShellQuoted(CALC_ZIP));
+    unpacked_ =
+        new UnpackedPackage(ShellQuoted(CALC_CMAKE) + " -E tar xf " + ShellQuoted(CALC_ZIP));
   }
   static void TearDownTestSuite() {
     delete unpacked_;
@@ -177,7 +179,8 @@ TEST_F(WindowsZip, HoldsTheProgramAndTheReadmeInOneFolder) {
 TEST_F(WindowsZip, ProgramIsStripped) {
   int status = 0;
   const std::string symbols = CommandOutput(
-      ShellQuoted(CALC_MINGW_NM) + " " + ShellQuoted((*unpacked_ / kExe).string()) + " 2>&1", &status);
+      ShellQuoted(CALC_MINGW_NM) + " " + ShellQuoted((*unpacked_ / kExe).string()) + " 2>&1",
+      &status);
   EXPECT_NE(symbols.find("no symbols"), std::string::npos) << symbols;
 }
 

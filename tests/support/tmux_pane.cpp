@@ -99,7 +99,8 @@ bool TmuxPane::WaitToSettle(std::chrono::milliseconds deadline) const {
     unchanged = next == picture ? unchanged + 1 : 0;
     picture = std::move(next);
   }
-  if (unchanged < kUnchangedPolls) ADD_FAILURE() << "the pane did not settle:\n" << Picture(picture);
+  if (unchanged < kUnchangedPolls)
+    ADD_FAILURE() << "the pane did not settle:\n" << Picture(picture);
   return unchanged >= kUnchangedPolls;
 }
 

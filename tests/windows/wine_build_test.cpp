@@ -18,8 +18,9 @@ namespace {
 using Names = std::set<std::string>;
 
 std::string Headers(const std::string& relative_path) {
-  return testing_support::CommandOutput(std::string(CALC_MINGW_OBJDUMP) + " -p " +
-                                        testing_support::ShellQuoted(WindowsBuildFile(relative_path)));
+  return testing_support::CommandOutput(
+      std::string(CALC_MINGW_OBJDUMP) + " -p " +
+      testing_support::ShellQuoted(WindowsBuildFile(relative_path)));
 }
 
 // The functions imported from each library, as objdump lists them: a

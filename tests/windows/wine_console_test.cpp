@@ -65,19 +65,19 @@ TEST_P(WindowGeometry, ClearsTheWindowAndWrapsAndScrollsInsideIt) {
 
 INSTANTIATE_TEST_SUITE_P(
     CalcReport, WindowGeometry,
-    testing::Values(Geometry{"Standard", 80, 25, {kFirstLine, kSecondLine}, {0, 2}},
-                    // The case-1 line scrolls out; the cursor stays on the blank bottom row.
-                    Geometry{"TwoRows", 80, 2, {kSecondLine}, {0, 1}},
-                    // Each line goes on at column 1 of the next row.
-                    Geometry{"NarrowerThanALine",
-                             40,
-                             25,
-                             {Utf8Characters(kFirstLine, 0, 40), Utf8Characters(kFirstLine, 40, 20),
-                              Utf8Characters(kSecondLine, 0, 40), Utf8Characters(kSecondLine, 40, 20)},
-                             {0, 4}},
-                    // The last character wraps the cursor, so CR LF leaves an empty row.
-                    Geometry{
-                        "ExactlyAsWideAsALine", 60, 25, {kFirstLine, "", kSecondLine}, {0, 4}}),
+    testing::Values(
+        Geometry{"Standard", 80, 25, {kFirstLine, kSecondLine}, {0, 2}},
+        // The case-1 line scrolls out; the cursor stays on the blank bottom row.
+        Geometry{"TwoRows", 80, 2, {kSecondLine}, {0, 1}},
+        // Each line goes on at column 1 of the next row.
+        Geometry{"NarrowerThanALine",
+                 40,
+                 25,
+                 {Utf8Characters(kFirstLine, 0, 40), Utf8Characters(kFirstLine, 40, 20),
+                  Utf8Characters(kSecondLine, 0, 40), Utf8Characters(kSecondLine, 40, 20)},
+                 {0, 4}},
+        // The last character wraps the cursor, so CR LF leaves an empty row.
+        Geometry{"ExactlyAsWideAsALine", 60, 25, {kFirstLine, "", kSecondLine}, {0, 4}}),
     [](const testing::TestParamInfo<Geometry>& param_info) {
       return std::string(param_info.param.name);
     });
@@ -106,7 +106,8 @@ TEST_P(SystemCodePage, ShowsTheLabelInItAndLeavesTheConsoleCodePage) {
 }
 
 INSTANTIATE_TEST_SUITE_P(CalcReport, SystemCodePage,
-                         testing::Values(CodePages{"Cyrillic", kRussianLocale, expected::kLabelCyrillic, 866},
+                         testing::Values(CodePages{"Cyrillic", kRussianLocale,
+                                                   expected::kLabelCyrillic, 866},
                                          CodePages{"Latin", kCLocale, expected::kLabelLatin, 437}),
                          [](const testing::TestParamInfo<CodePages>& param_info) {
                            return std::string(param_info.param.name);
