@@ -18,24 +18,17 @@ here=$(dirname "$0")
 build_dir=$(realpath "${1:-$here/../../build/default}")
 windows_build_dir=$(realpath -m "${2:-$here/../../build/windows}")
 program=$build_dir/report/calc-report
-[[ -x $program ]] || { echo "no $program: build calc-report first" >&2; exit 1; }
+[[ -x $program && -x $build_dir/tests/support/run-in-pane ]] ||
+  { echo "no $program or run-in-pane: build the tests first" >&2; exit 1; }
 
 work=$(mktemp -d)
-socket=calc-cost-$$
-trap 'tmux -L "$socket" kill-server 2>/dev/null || true; rm -rf "$work"' EXIT
+trap 'rm -rf "$work"' EXIT
 export LC_ALL=C.UTF-8
 
-# Runs a command line in an 80x25 pane and waits (bounded) until it has ended.
+# Runs a command line in an 80x25 pane, the suites' own, until it has ended.
 run_in_pane() {
-  rm -f "$work/done"
-  tmux -L "$socket" -f /dev/null new-session -d -x 80 -y 25 \
-    bash --noprofile --norc -c "$1; touch '$work/done'; exec sleep 600"
-  for ((i = 0; i < 3000; i++)); do
-    [[ -e $work/done ]] && break
-    sleep 0.01
-  done
-  [[ -e $work/done ]] || { echo "the run did not end in time" >&2; exit 1; }
-  tmux -L "$socket" kill-server 2>/dev/null || true
+  "$build_dir/tests/support/run-in-pane" 80 25 "$1" ||
+    { echo "the run did not end in time" >&2; exit 1; }
 }
 
 # A ratio with three decimals, in integer arithmetic.

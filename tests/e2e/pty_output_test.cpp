@@ -7,13 +7,15 @@
 #include <string>
 #include <vector>
 
-#include "support.h"
+#include "tests/support/expected_report.h"
 #include "tests/support/terminal_output.h"
 #include "tests/support/terminal_session.h"
 
 namespace e2e {
 namespace {
 
+using expected::kLine1;
+using expected::kLine2;
 using testing_support::ExpectOnlyCursorAndEraseControls;
 
 struct Recording {
@@ -23,10 +25,10 @@ struct Recording {
 
 // Runs calc-report on a fresh terminal of the size with only `environment`.
 Recording RecordRun(int columns, int rows, const std::vector<std::string>& environment) {
-  testing_support::TerminalSession session(
-      {.columns = columns, .rows = rows, .environment = environment});
-  EXPECT_TRUE(session.Start(CALC_REPORT_PATH));
-  const testing_support::Outcome outcome = session.Finish();
+  const testing_support::Outcome outcome =
+      testing_support::RunOnTerminal(CALC_REPORT_PATH,
+                                     {.columns = columns, .rows = rows, .environment = environment})
+          .outcome;
   EXPECT_FALSE(outcome.hung);
   return {.bytes = outcome.received, .status = outcome.exited ? outcome.exit_status : -1};
 }

@@ -3,27 +3,35 @@
 // status and the terminal's modes).
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <ostream>
-#include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
-#include "support.h"
-#include "tests/runtime/child_process.h"
+#include "tests/support/expected_report.h"
+#include "tests/support/files.h"
+#include "tests/support/shell.h"
+#include "tests/support/text.h"
+#include "tests/support/tmux_pane.h"
 
 namespace e2e {
 namespace {
 
+using expected::kLine1;
+using expected::kLine2;
 using std::chrono::seconds;
+using testing_support::ReadFile;
+using testing_support::ShellQuoted;
+using testing_support::TmuxPane;
+using testing_support::Utf8Characters;
+using testing_support::WaitForFile;
 
 // Generous: the suites may share two cores with a loaded build.
 constexpr seconds kDeadline{60};
-
-std::string Quoted(const std::string& text) { return "'" + text + "'"; }
 
 struct PaneResult {
   std::vector<std::string> rows;
@@ -42,20 +50,6 @@ class TerminalTest : public testing::Test {
     unsetenv("TMUX");
   }
 
-  void TearDown() override {
-    if (!session_.empty()) {
-      Tmux({"kill-session", "-t", session_});
-    }
-  }
-
-  static testing_support::ChildResult Tmux(std::vector<std::string> args) {
-    std::vector<std::string> argv = {CALC_TMUX, "-L", SocketName(), "-f", "/dev/null"};
-    argv.insert(argv.end(), args.begin(), args.end());
-    return testing_support::RunChild(argv);
-  }
-
-  static std::string SocketName() { return "calc-e2e-" + std::to_string(getpid()); }
-
   // Runs `command` (bash; $CALC names calc-report, $PROBE the exit probe) in a
   // fresh pane after `before`, with the terminal's modes read around it, and
   // reads the pane back once the command has ended. `after` runs once the pane
@@ -64,57 +58,32 @@ class TerminalTest : public testing::Test {
   // for the read-back gives up after the deadline (the directory may be gone).
   PaneResult RunInPane(int columns, int rows, const std::string& before, const std::string& command,
                        const std::string& after = "") {
-    session_ = "run";
     const std::string wait_tries = std::to_string(kDeadline.count() * 100);
     const std::string script =
-        "cd " + Quoted(directory_.path()) + " && CALC=" + Quoted(CALC_REPORT_PATH) +
-        " && PROBE=" + Quoted(CALC_EXIT_PROBE_PATH) + " && " + before +
-        "\nstty -g > modes-before\n" + command +
+        "CALC=" + ShellQuoted(CALC_REPORT_PATH) + " && PROBE=" + ShellQuoted(CALC_EXIT_PROBE_PATH) +
+        " && " + before + "\nstty -g > modes-before\n" + command +
         "\necho $? > status.part; trap - HUP; stty -g > modes-after; mv status.part status\n" +
         "for ((tries = 0; tries < " + wait_tries +
-        "; ++tries)); do [ -e read-back ] && break; sleep 0.01; done\n" + after +
-        "\nexec sleep 600\n";
-    // The hang-up and job-control signals as a login shell has them: whoever
-    // started the tmux server may have left them ignored, and bash cannot undo
-    // an ignore it started with.
-    const testing_support::ChildResult started =
-        Tmux({"new-session", "-d", "-s", session_, "-x", std::to_string(columns), "-y",
-              std::to_string(rows), "env", "--default-signal=HUP,TTOU,TTIN", "bash", "--noprofile",
-              "--norc", "-c", script});
-    EXPECT_EQ(started.exit_status, 0) << "tmux new-session failed: " << started.error;
+        "; ++tries)); do [ -e read-back ] && break; sleep 0.01; done\n" + after;
+    pane_ = std::make_unique<TmuxPane>(columns, rows, script);
 
     PaneResult result;
     // Rows to index even when the run fails: the failure is reported, not a crash.
     result.rows.resize(static_cast<std::size_t>(rows));
-    if (!WaitForFile(directory_.path() / "status", kDeadline)) {
-      ADD_FAILURE() << "the run did not end in time";
-      return result;
-    }
-    result.status = std::atoi(ReadFile(directory_.path() / "status").c_str());
-    result.modes_before = ReadFile(directory_.path() / "modes-before");
-    result.modes_after = ReadFile(directory_.path() / "modes-after");
-    result.rows = Capture({});
+    result.status = pane_->WaitForExit(kDeadline);
+    if (result.status < 0) return result;
+    result.modes_before = ReadFile(File("modes-before"));
+    result.modes_after = ReadFile(File("modes-after"));
+    result.rows = pane_->Capture();
     result.rows.resize(static_cast<std::size_t>(rows));
-    std::istringstream cursor(
-        Tmux({"display-message", "-p", "-t", session_, "#{cursor_x} #{cursor_y}"}).output);
-    cursor >> result.cursor_column >> result.cursor_row;
-    std::ofstream(directory_.path() / "read-back").close();
+    std::tie(result.cursor_column, result.cursor_row) = pane_->Cursor();
+    std::ofstream(File("read-back")).close();
     return result;
   }
 
-  std::vector<std::string> Capture(const std::vector<std::string>& flags) {
-    std::vector<std::string> args = {"capture-pane", "-p", "-t", session_};
-    args.insert(args.end(), flags.begin(), flags.end());
-    std::istringstream text(Tmux(args).output);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(text, line);) {
-      lines.push_back(line);
-    }
-    return lines;
-  }
+  std::filesystem::path File(const std::string& name) const { return pane_->directory() / name; }
 
-  TemporaryDirectory directory_;
-  std::string session_;
+  std::unique_ptr<TmuxPane> pane_;
 };
 
 void ExpectRows(const PaneResult& pane, const std::vector<std::string>& expected) {
@@ -160,70 +129,29 @@ INSTANTIATE_TEST_SUITE_P(
                     WindowCase{"Narrower40",
                                40,
                                25,
-                               {Characters(kLine1, 0, 40), Characters(kLine1, 40, 20),
-                                Characters(kLine2, 0, 40), Characters(kLine2, 40, 20)},
+                               {Utf8Characters(kLine1, 0, 40), Utf8Characters(kLine1, 40, 20),
+                                Utf8Characters(kLine2, 0, 40), Utf8Characters(kLine2, 40, 20)},
                                4},
                     WindowCase{"ExactlyAsWide60", 60, 25, {kLine1, "", kLine2}, 4}),
     [](const testing::TestParamInfo<WindowCase>& test) { return std::string(test.param.name); });
 
-// One cell of a `capture-pane -e` row: the character and its SGR colours.
-struct ColouredCell {
-  std::string character;
-  int foreground = 39;
-  int background = 49;
-};
-
-// Reads the colour parameters of SGR sequences; others keep the colours.
-std::vector<ColouredCell> ParseColouredRow(const std::string& row) {
-  std::vector<ColouredCell> cells;
-  int foreground = 39;
-  int background = 49;
-  for (std::size_t i = 0; i < row.size();) {
-    if (row[i] == '\x1B' && i + 1 < row.size() && row[i + 1] == '[') {
-      const std::size_t end = row.find('m', i);
-      std::istringstream parameters(row.substr(i + 2, end - i - 2));
-      for (std::string parameter; std::getline(parameters, parameter, ';');) {
-        const int value = parameter.empty() ? 0 : std::atoi(parameter.c_str());
-        if (value == 0) {
-          foreground = 39;
-          background = 49;
-        } else if ((value >= 30 && value <= 37) || value == 39) {
-          foreground = value;
-        } else if ((value >= 40 && value <= 47) || value == 49) {
-          background = value;
-        }
-      }
-      i = end + 1;
-      continue;
-    }
-    std::size_t length = 1;
-    while (i + length < row.size() &&
-           (static_cast<unsigned char>(row[i + length]) & 0xC0) == 0x80) {
-      ++length;
-    }
-    cells.push_back({row.substr(i, length), foreground, background});
-    i += length;
-  }
-  return cells;
-}
-
 TEST_F(TerminalTest, YellowOnBlueGivesABlueWindowWithYellowText) {
-  constexpr int kYellow = 33;
-  constexpr int kBlue = 44;
+  const std::string kYellow = "33";
+  const std::string kBlue = "44";
   // A default-coloured X in each row's last column, written after the run,
   // makes tmux show the cleared cells before it with their colours.
   const PaneResult pane = RunInPane(
       80, 25, "seq 1000 1100; printf '\\e[33;44m'", "\"$CALC\"",
       "printf '\\e[0m'; for row in $(seq 1 25); do printf '\\e[%d;80HX' $row; done; touch marked");
   ASSERT_EQ(pane.status, 0);
-  ASSERT_TRUE(WaitForFile(directory_.path() / "marked", kDeadline));
-  const std::vector<std::string> rows = Capture({"-e"});
+  ASSERT_TRUE(WaitForFile(File("marked"), kDeadline));
+  const std::vector<std::vector<testing_support::Cell>> rows = pane_->Cells();
   ASSERT_EQ(rows.size(), 25u);
   for (std::size_t row = 0; row < rows.size(); ++row) {
-    const std::vector<ColouredCell> cells = ParseColouredRow(rows[row]);
+    const std::vector<testing_support::Cell>& cells = rows[row];
     ASSERT_EQ(cells.size(), 80u) << "row " << row;
     for (std::size_t column = 0; column < 79; ++column) {
-      const ColouredCell& cell = cells[column];
+      const testing_support::Cell& cell = cells[column];
       ASSERT_EQ(cell.background, kBlue) << "cell " << column << "," << row;
       if (cell.character != " ") {
         ASSERT_EQ(cell.foreground, kYellow) << "cell " << column << "," << row;
@@ -240,7 +168,7 @@ TEST_F(TerminalTest, KeepsTheScrollbackAboveTheClearedScreen) {
   ExpectRows(pane, WindowRows(25, {kLine1, kLine2}));
   // 500 lines and the empty line under them on a 25-row screen: the first
   // 476 went to the history before the run, and must still be there in order.
-  const std::vector<std::string> history = Capture({"-S", "-", "-E", "-1"});
+  const std::vector<std::string> history = pane_->Capture({"-S", "-", "-E", "-1"});
   ASSERT_GE(history.size(), 476u);
   for (std::size_t line = 0; line < 476; ++line) {
     ASSERT_EQ(history[line], std::to_string(line + 1)) << "history line " << line;
@@ -261,7 +189,7 @@ class RedirectedOutputTest : public TerminalTest,
 TEST_P(RedirectedOutputTest, WritesNothingAnywhereAndEndsWithStatusZero) {
   const PaneResult pane = RunInPane(80, 25, "seq 1 100; : > out", GetParam().command);
   EXPECT_EQ(pane.status, 0);
-  EXPECT_EQ(ReadFile(directory_.path() / "out"), "");
+  EXPECT_EQ(ReadFile(File("out")), "");
   // The terminal is untouched: the earlier output is still there, the cursor under it.
   EXPECT_EQ(pane.rows[0], "77");
   EXPECT_EQ(pane.rows[23], "100");

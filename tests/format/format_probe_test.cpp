@@ -2,37 +2,27 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
 #include <string>
 
-#include "tests/runtime/child_process.h"
+#include "tests/support/child_process.h"
 
 namespace {
 
 TEST(FormatProbe, WritesOneTextPerInputLine) {
-  char input_path[] = "/tmp/format_probe_input_XXXXXX";
-  const int fd = mkstemp(input_path);
-  ASSERT_GE(fd, 0);
-  close(fd);
-  {
-    std::ofstream input(input_path);
-    input << "3FF8000000000000 1 0\n"     // 1.5
-          << "3FC0000000000000 2 0\n"     // 0.125
-          << "BFF8000000000000 1 6\n"     // -1.5 in a field of 6
-          << "7E37E43C8800759C 3 0\n"     // 1e300
-          << "FFF0000000000000 3 0\n"     // negative infinity
-          << "7FF8000000000001 3 5\n"     // a NaN
-          << "8000000000000000 300 -4\n"  // -0 with out-of-range d and w
-          << "400A000000000000 0 0";      // 3.25, no line end after the last line
-  }
-  const std::string command = std::string(FORMAT_PROBE_PATH) + " < " + input_path;
-  int status = -1;
-  const std::string output = testing_support::CommandOutput(command, &status);
-  EXPECT_EQ(status, 0);
-  EXPECT_EQ(std::remove(input_path), 0);
+  const std::string input =
+      "3FF8000000000000 1 0\n"     // 1.5
+      "3FC0000000000000 2 0\n"     // 0.125
+      "BFF8000000000000 1 6\n"     // -1.5 in a field of 6
+      "7E37E43C8800759C 3 0\n"     // 1e300
+      "FFF0000000000000 3 0\n"     // negative infinity
+      "7FF8000000000001 3 5\n"     // a NaN
+      "8000000000000000 300 -4\n"  // -0 with out-of-range d and w
+      "400A000000000000 0 0";      // 3.25, no line end after the last line
+  // The probe's command line may name a runner too: the shell reads it.
+  const testing_support::ChildResult run = testing_support::RunChild(
+      {"/bin/sh", "-c", FORMAT_PROBE_PATH}, testing_support::ErrorTarget::kPipe, input);
+  const std::string& output = run.output;
+  EXPECT_EQ(run.exit_status, 0);
 
   EXPECT_EQ(output,
             "1.5\n"

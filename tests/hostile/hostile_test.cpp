@@ -28,28 +28,17 @@ using testing_support::ExpectOnlyCursorAndEraseControls;
 using testing_support::Outcome;
 using testing_support::SessionOptions;
 using testing_support::Stream;
+using testing_support::TerminalRun;
 using testing_support::TerminalSession;
 const std::string& kRest1 = expected::kLineRest1;
 const std::string& kRest2 = expected::kLineRest2;
 
-struct RunResult {
-  Outcome outcome;
-  std::string modes_before;
-  std::string modes_after;
-};
-
 // A whole run, with no stop on the way.
-RunResult RunToEnd(const SessionOptions& options) {
-  TerminalSession session(options);
-  RunResult run;
-  run.modes_before = session.Modes();
-  EXPECT_TRUE(session.Start(CALC_REPORT_PATH));
-  run.outcome = session.Finish();
-  run.modes_after = session.Modes();
-  return run;
+TerminalRun RunToEnd(const SessionOptions& options) {
+  return testing_support::RunOnTerminal(CALC_REPORT_PATH, options);
 }
 
-void ExpectNormalEnd(const RunResult& run) {
+void ExpectNormalEnd(const TerminalRun& run) {
   EXPECT_FALSE(run.outcome.hung);
   EXPECT_TRUE(run.outcome.exited) << "ended by signal " << run.outcome.signal;
   EXPECT_EQ(run.outcome.exit_status, 0);
@@ -72,10 +61,10 @@ class StandardStreamsTest : public testing::TestWithParam<StreamCase> {};
 
 TEST_P(StandardStreamsTest, EndsWithStatusZeroAndTheTerminalAsItWas) {
   const StreamCase& c = GetParam();
-  const RunResult run = RunToEnd({.environment = {"TERM=xterm", "LC_ALL=C.UTF-8"},
-                                  .input = c.input,
-                                  .output = c.output,
-                                  .error = c.error});
+  const TerminalRun run = RunToEnd({.environment = {"TERM=xterm", "LC_ALL=C.UTF-8"},
+                                    .input = c.input,
+                                    .output = c.output,
+                                    .error = c.error});
   ExpectNormalEnd(run);
   if (c.shows_lines) {
     EXPECT_NE(run.outcome.received.find(kLabelUtf8 + kRest1), std::string::npos);
@@ -112,7 +101,7 @@ void PrintTo(const EnvironmentCase& c, std::ostream* os) { *os << c.name; }
 class EnvironmentTest : public testing::TestWithParam<EnvironmentCase> {};
 
 TEST_P(EnvironmentTest, ShowsTheLineInTheTerminalsSetAndLeavesItsModes) {
-  const RunResult run = RunToEnd({.environment = GetParam().environment});
+  const TerminalRun run = RunToEnd({.environment = GetParam().environment});
   ExpectNormalEnd(run);
   ExpectOnlyCursorAndEraseControls(run.outcome.received);
   EXPECT_NE(run.outcome.received.find(GetParam().label + kRest1), std::string::npos)
@@ -174,7 +163,7 @@ std::string WithoutControls(const std::string& bytes) {
 }
 
 TEST(OneCellWindowTest, EndsWithStatusZeroPlacingTheCursorOnlyInTheCell) {
-  const RunResult run =
+  const TerminalRun run =
       RunToEnd({.columns = 1, .rows = 1, .environment = {"TERM=xterm", "LC_ALL=C.UTF-8"}});
   ExpectNormalEnd(run);
   for (const std::string& placement : CursorPlacements(run.outcome.received)) {
@@ -189,6 +178,18 @@ TEST(OneCellWindowTest, EndsWithStatusZeroPlacingTheCursorOnlyInTheCell) {
 }
 
 // --- signals and signal keys in the middle of a run ---------------------------
+
+// The run ended by `signal`, or normally with status 0 where that is 0.
+void ExpectEndedBy(const Outcome& outcome, int signal) {
+  EXPECT_FALSE(outcome.hung);
+  if (signal == 0) {
+    EXPECT_TRUE(outcome.exited) << "ended by signal " << outcome.signal;
+    EXPECT_EQ(outcome.exit_status, 0);
+  } else {
+    EXPECT_FALSE(outcome.exited) << "exited with status " << outcome.exit_status;
+    EXPECT_EQ(outcome.signal, signal);
+  }
+}
 
 struct InterruptionCase {
   const char* name;
@@ -212,15 +213,7 @@ TEST_P(InterruptionTest, EndsAsTheSignalSaysAndRestoresTheTerminalsModes) {
   EXPECT_FALSE(session.SignalKeysOn()) << "a running program leaves Ctrl+C to the input";
   if (c.signal != 0) session.Signal(c.signal);
   if (!c.keys.empty()) session.TypeLine(c.keys);
-  const Outcome outcome = session.Finish();
-  EXPECT_FALSE(outcome.hung);
-  if (c.ended_by == 0) {
-    EXPECT_TRUE(outcome.exited) << "ended by signal " << outcome.signal;
-    EXPECT_EQ(outcome.exit_status, 0);
-  } else {
-    EXPECT_FALSE(outcome.exited) << "exited with status " << outcome.exit_status;
-    EXPECT_EQ(outcome.signal, c.ended_by);
-  }
+  ExpectEndedBy(session.Finish(), c.ended_by);
   EXPECT_EQ(session.Modes(), modes_before);
 }
 
@@ -255,15 +248,7 @@ TEST_P(HangUpTest, EndsWithoutHanging) {
     ASSERT_TRUE(session.RunToFirstOutput());
   }
   session.HangUp();
-  const Outcome outcome = session.Finish();
-  EXPECT_FALSE(outcome.hung);
-  if (c.ended_by == 0) {
-    EXPECT_TRUE(outcome.exited) << "ended by signal " << outcome.signal;
-    EXPECT_EQ(outcome.exit_status, 0);
-  } else {
-    EXPECT_FALSE(outcome.exited) << "exited with status " << outcome.exit_status;
-    EXPECT_EQ(outcome.signal, c.ended_by);
-  }
+  ExpectEndedBy(session.Finish(), c.ended_by);
 }
 
 INSTANTIATE_TEST_SUITE_P(HangUps, HangUpTest,

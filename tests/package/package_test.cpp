@@ -4,37 +4,33 @@
 // terminal.
 
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "tests/runtime/child_process.h"
+#include "tests/support/child_process.h"
 #include "tests/support/expected_report.h"
-#include "tests/windows/wine_pane.h"
+#include "tests/support/files.h"
+#include "tests/support/shell.h"
+#include "tests/support/text.h"
+#include "tests/support/wine_pane.h"
 
 namespace {
 
 using testing_support::CommandOutput;
+using testing_support::ReadFile;
+using testing_support::ShellQuoted;
 
 // Both programs are built for the Cyrillic code page, which the panes'
 // Russian locale shows.
-const std::string kLine1 = std::string("Дано") + expected::kLineRest1;
-const std::string kLine2 = std::string("Дано") + expected::kLineRest2;
-
-std::string Quoted(const std::string& text) {
-  std::string quoted = "'";
-  for (const char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
+const std::string& kLine1 = expected::kCyrillicLine1;
+const std::string& kLine2 = expected::kCyrillicLine2;
 
 // Standard output of a command, which must succeed.
 std::string Succeeded(const std::string& command) {
@@ -42,13 +38,6 @@ std::string Succeeded(const std::string& command) {
   std::string output = CommandOutput(command, &status);
   if (status != 0) ADD_FAILURE() << command << " failed with wait status " << status;
   return output;
-}
-
-std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
 }
 
 // The regular files of an archive listing, one path a line, without the
@@ -64,27 +53,11 @@ std::set<std::string> Files(const std::string& listing) {
 }
 
 // A package unpacked into a fresh directory once for its whole suite.
-class UnpackedPackage {
+class UnpackedPackage : public testing_support::TemporaryDirectory {
  public:
-  explicit UnpackedPackage(const std::string& unpack_command) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "calc-package-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp");
-    directory_ = pattern;
-    Succeeded("cd " + Quoted(directory_.string()) + " && " + unpack_command);
+  explicit UnpackedPackage(const std::string& unpack_command) : TemporaryDirectory("calc-package") {
+    Succeeded("cd " + ShellQuoted(path().string()) + " && " + unpack_command);
   }
-  ~UnpackedPackage() {
-    std::error_code ignored;
-    std::filesystem::remove_all(directory_, ignored);
-  }
-  UnpackedPackage(const UnpackedPackage&) = delete;
-  UnpackedPackage& operator=(const UnpackedPackage&) = delete;
-
-  std::filesystem::path operator/(const std::string& relative) const {
-    return directory_ / relative;
-  }
-
- private:
-  std::filesystem::path directory_;
 };
 
 // What a user sees of the program run from the unpacked package: its exit
@@ -104,7 +77,8 @@ void ExpectTheReport(wine_testing::WinePane& pane) {
 class DebianPackage : public testing::Test {
  protected:
   static void SetUpTestSuite() {
-    unpacked_ = new UnpackedPackage(Quoted(CALC_DPKG_DEB) + " -x " + Quoted(CALC_DEB) + " .");
+    unpacked_ =
+        new UnpackedPackage(ShellQuoted(CALC_DPKG_DEB) + " -x " + ShellQuoted(CALC_DEB) + " .");
   }
   static void TearDownTestSuite() {
     delete unpacked_;
@@ -112,7 +86,8 @@ class DebianPackage : public testing::Test {
   }
 
   static std::string Field(const std::string& name) {
-    std::string value = Succeeded(Quoted(CALC_DPKG_DEB) + " -f " + Quoted(CALC_DEB) + " " + name);
+    std::string value =
+        Succeeded(ShellQuoted(CALC_DPKG_DEB) + " -f " + ShellQuoted(CALC_DEB) + " " + name);
     if (!value.empty() && value.back() == '\n') value.pop_back();
     return value;
   }
@@ -150,8 +125,8 @@ TEST_F(DebianPackage, DependsOnNothing) {
 }
 
 TEST_F(DebianPackage, HoldsTheProgramAndTheDocsDebianExpects) {
-  const std::set<std::string> files =
-      Files(Succeeded(Quoted(CALC_DPKG_DEB) + " --fsys-tarfile " + Quoted(CALC_DEB) + " | tar -t"));
+  const std::set<std::string> files = Files(Succeeded(
+      ShellQuoted(CALC_DPKG_DEB) + " --fsys-tarfile " + ShellQuoted(CALC_DEB) + " | tar -t"));
   EXPECT_EQ(files, (std::set<std::string>{
                        "usr/bin/calc-report",
                        "usr/share/doc/calc-report/README.md",
@@ -165,7 +140,7 @@ TEST_F(DebianPackage, HoldsTheProgramAndTheDocsDebianExpects) {
 // The changelog's latest entry is the packaged version.
 TEST_F(DebianPackage, ChangelogOpensWithThisVersion) {
   const std::string changelog = Succeeded(
-      "gzip -dc " + Quoted((*unpacked_ / "usr/share/doc/calc-report/changelog.gz").string()));
+      "gzip -dc " + ShellQuoted((*unpacked_ / "usr/share/doc/calc-report/changelog.gz").string()));
   EXPECT_TRUE(changelog.starts_with("calc-report (" CALC_VERSION ") ")) << changelog;
 }
 
@@ -183,7 +158,8 @@ const std::string kExe = kZipFolder + "bin/calc-report.exe";
 class WindowsZip : public testing::Test {
  protected:
   static void SetUpTestSuite() {
-    unpacked_ = new UnpackedPackage(Quoted(CALC_CMAKE) + " -E tar xf " + Quoted(CALC_ZIP));
+    unpacked_ =
+        new UnpackedPackage(ShellQuoted(CALC_CMAKE) + " -E tar xf " + ShellQuoted(CALC_ZIP));
   }
   static void TearDownTestSuite() {
     delete unpacked_;
@@ -196,14 +172,15 @@ class WindowsZip : public testing::Test {
 UnpackedPackage* WindowsZip::unpacked_ = nullptr;
 
 TEST_F(WindowsZip, HoldsTheProgramAndTheReadmeInOneFolder) {
-  EXPECT_EQ(Files(Succeeded(Quoted(CALC_CMAKE) + " -E tar tf " + Quoted(CALC_ZIP))),
+  EXPECT_EQ(Files(Succeeded(ShellQuoted(CALC_CMAKE) + " -E tar tf " + ShellQuoted(CALC_ZIP))),
             (std::set<std::string>{kExe, kZipFolder + "share/doc/calc-report/README.md"}));
 }
 
 TEST_F(WindowsZip, ProgramIsStripped) {
   int status = 0;
   const std::string symbols = CommandOutput(
-      Quoted(CALC_MINGW_NM) + " " + Quoted((*unpacked_ / kExe).string()) + " 2>&1", &status);
+      ShellQuoted(CALC_MINGW_NM) + " " + ShellQuoted((*unpacked_ / kExe).string()) + " 2>&1",
+      &status);
   EXPECT_NE(symbols.find("no symbols"), std::string::npos) << symbols;
 }
 

@@ -8,8 +8,9 @@
 #include <ostream>
 #include <string>
 
-#include "tests/runtime/child_process.h"
-#include "tests/runtime/error_report_form.h"
+#include "tests/support/child_process.h"
+#include "tests/support/error_report_form.h"
+#include "tests/support/shell.h"
 
 namespace {
 
@@ -100,8 +101,9 @@ TEST_P(IoError, ReportsTheCheckReturnPoint) {
   char range[96];
   (void)std::snprintf(range, sizeof range, "--start-address=0x%X --stop-address=0x%X",
                       report->code_address - 5, report->code_address);
-  const std::string disassembly = testing_support::CommandOutput(
-      std::string("objdump -d -C ") + range + " '" + kRunTimeErrorProbe + "'");
+  const std::string disassembly =
+      testing_support::CommandOutput(std::string("objdump -d -C ") + range + " " +
+                                     testing_support::ShellQuoted(kRunTimeErrorProbe));
   EXPECT_NE(disassembly.find("call"), std::string::npos) << disassembly;
   EXPECT_NE(disassembly.find("<report::IoCheck()>"), std::string::npos) << disassembly;
   // The walk starts at the checking caller's frame.

@@ -15,6 +15,8 @@
 #include <cstdio>
 #include <thread>
 
+#include <gtest/gtest.h>
+
 namespace testing_support {
 namespace {
 
@@ -28,19 +30,17 @@ void* AsPointer(std::uintptr_t value) {
   return reinterpret_cast<void*>(value);  // NOLINT(performance-no-int-to-ptr)
 }
 
-// In the child, between fork and exec: fd `target` becomes what `stream` names.
-void Connect(int target, Stream stream, int terminal, int full) {
+// The descriptor a standard stream is connected to; -1 for a closed one.
+int SourceOf(Stream stream, int terminal, int full) {
   switch (stream) {
     case Stream::kTerminal:
-      dup2(terminal, target);
-      break;
-    case Stream::kClosed:
-      close(target);
-      break;
+      return terminal;
     case Stream::kFull:
-      dup2(full, target);
+      return full;
+    case Stream::kClosed:
       break;
   }
+  return -1;
 }
 
 }  // namespace
@@ -104,9 +104,9 @@ bool TerminalSession::Start(const std::string& program) {
       (void)std::signal(signal_number, SIG_DFL);
     }
     if (options_.hangup_ignored) (void)std::signal(SIGHUP, SIG_IGN);
-    Connect(STDIN_FILENO, options_.input, slave_, full);
-    Connect(STDOUT_FILENO, options_.output, slave_, full);
-    Connect(STDERR_FILENO, options_.error, slave_, full);
+    ConnectInChild(STDIN_FILENO, SourceOf(options_.input, slave_, full));
+    ConnectInChild(STDOUT_FILENO, SourceOf(options_.output, slave_, full));
+    ConnectInChild(STDERR_FILENO, SourceOf(options_.error, slave_, full));
     ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
     execve(path.c_str(), argv, envp.data());
     _exit(127);
@@ -197,9 +197,7 @@ Outcome TerminalSession::Finish() {
   }
   ended_ = true;
   Drain();
-  outcome.exited = WIFEXITED(status);
-  outcome.exit_status = outcome.exited ? WEXITSTATUS(status) : -1;
-  outcome.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+  static_cast<ProcessEnd&>(outcome) = EndOf(status);
   outcome.received = received_;
   return outcome;
 }
@@ -235,6 +233,16 @@ void TerminalSession::Drain() {
       return;  // EAGAIN: nothing more now
     }
   }
+}
+
+TerminalRun RunOnTerminal(const std::string& program, const SessionOptions& options) {
+  TerminalSession session(options);
+  TerminalRun run;
+  run.modes_before = session.Modes();
+  EXPECT_TRUE(session.Start(program));
+  run.outcome = session.Finish();
+  run.modes_after = session.Modes();
+  return run;
 }
 
 }  // namespace testing_support

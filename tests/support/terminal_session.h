@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/child_process.h"
+
 namespace testing_support {
 
 // What one of the program's standard streams leads to: the terminal, nothing,
@@ -30,11 +32,8 @@ struct SessionOptions {
   bool hangup_ignored = false;  // SIGHUP ignored from before the exec, as under nohup
 };
 
-struct Outcome {
-  bool hung = false;  // still running at the deadline, then killed
-  bool exited = false;
-  int exit_status = -1;
-  int signal = 0;        // the signal that ended it, when it did not exit
+struct Outcome : ProcessEnd {
+  bool hung = false;     // still running at the deadline, then killed
   std::string received;  // every byte the terminal received from the program
 };
 
@@ -81,5 +80,14 @@ class TerminalSession {
   std::string received_;
   std::chrono::steady_clock::time_point deadline_;
 };
+
+// A whole run on a fresh terminal, with no stop on the way, and the
+// terminal's modes before and after it.
+struct TerminalRun {
+  Outcome outcome;
+  std::string modes_before;
+  std::string modes_after;
+};
+TerminalRun RunOnTerminal(const std::string& program, const SessionOptions& options);
 
 }  // namespace testing_support

@@ -8,8 +8,9 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/runtime/child_process.h"
-#include "tests/windows/wine_pane.h"
+#include "tests/support/child_process.h"
+#include "tests/support/shell.h"
+#include "tests/support/wine_pane.h"
 
 namespace wine_testing {
 namespace {
@@ -17,8 +18,9 @@ namespace {
 using Names = std::set<std::string>;
 
 std::string Headers(const std::string& relative_path) {
-  return testing_support::CommandOutput(std::string(CALC_MINGW_OBJDUMP) + " -p '" +
-                                        WindowsBuildFile(relative_path) + "'");
+  return testing_support::CommandOutput(
+      std::string(CALC_MINGW_OBJDUMP) + " -p " +
+      testing_support::ShellQuoted(WindowsBuildFile(relative_path)));
 }
 
 // The functions imported from each library, as objdump lists them: a

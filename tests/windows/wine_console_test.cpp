@@ -7,17 +7,23 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/runtime/child_process.h"
-#include "tests/windows/wine_pane.h"
+#include "tests/support/child_process.h"
+#include "tests/support/expected_report.h"
+#include "tests/support/text.h"
+#include "tests/support/wine_pane.h"
 
 namespace wine_testing {
 namespace {
 
+using testing_support::Utf8Characters;
+
 const std::string kCalcReport = WindowsBuildFile("report/calc-report.exe");
 const std::string kConsoleSession = WindowsBuildFile("tests/windows/console-session.exe");
 
-const std::string kFirstLine = "Дано : x = 1.5 , y = 2.2 , Q = 1.267 , Z = 2.033 , U = 3.700";
-const std::string kSecondLine = "Дано : x = 2.6 , y = 0.2 , Q = 0.830 , Z = 0.573 , U = 2.800";
+// The programs show the label in the system's ANSI code page, 1251 under the
+// panes' Russian locale.
+const std::string& kFirstLine = expected::kCyrillicLine1;
+const std::string& kSecondLine = expected::kCyrillicLine2;
 
 // What console-session reports after a run of calc-report that ended with
 // status 0: the console's output code page before and after, and the
@@ -59,19 +65,19 @@ TEST_P(WindowGeometry, ClearsTheWindowAndWrapsAndScrollsInsideIt) {
 
 INSTANTIATE_TEST_SUITE_P(
     CalcReport, WindowGeometry,
-    testing::Values(Geometry{"Standard", 80, 25, {kFirstLine, kSecondLine}, {0, 2}},
-                    // The case-1 line scrolls out; the cursor stays on the blank bottom row.
-                    Geometry{"TwoRows", 80, 2, {kSecondLine}, {0, 1}},
-                    // Each line goes on at column 1 of the next row.
-                    Geometry{"NarrowerThanALine",
-                             40,
-                             25,
-                             {"Дано : x = 1.5 , y = 2.2 , Q = 1.267 , Z", " = 2.033 , U = 3.700",
-                              "Дано : x = 2.6 , y = 0.2 , Q = 0.830 , Z", " = 0.573 , U = 2.800"},
-                             {0, 4}},
-                    // The last character wraps the cursor, so CR LF leaves an empty row.
-                    Geometry{
-                        "ExactlyAsWideAsALine", 60, 25, {kFirstLine, "", kSecondLine}, {0, 4}}),
+    testing::Values(
+        Geometry{"Standard", 80, 25, {kFirstLine, kSecondLine}, {0, 2}},
+        // The case-1 line scrolls out; the cursor stays on the blank bottom row.
+        Geometry{"TwoRows", 80, 2, {kSecondLine}, {0, 1}},
+        // Each line goes on at column 1 of the next row.
+        Geometry{"NarrowerThanALine",
+                 40,
+                 25,
+                 {Utf8Characters(kFirstLine, 0, 40), Utf8Characters(kFirstLine, 40, 20),
+                  Utf8Characters(kSecondLine, 0, 40), Utf8Characters(kSecondLine, 40, 20)},
+                 {0, 4}},
+        // The last character wraps the cursor, so CR LF leaves an empty row.
+        Geometry{"ExactlyAsWideAsALine", 60, 25, {kFirstLine, "", kSecondLine}, {0, 4}}),
     [](const testing::TestParamInfo<Geometry>& param_info) {
       return std::string(param_info.param.name);
     });
@@ -95,14 +101,14 @@ TEST_P(SystemCodePage, ShowsTheLabelInItAndLeavesTheConsoleCodePage) {
       {.locale = pages.locale, .wine_arguments = {kConsoleSession, WindowsPathOf(kCalcReport)}});
   ASSERT_EQ(pane.WaitForExit(), 0);
   const std::vector<std::string> rows = pane.Rows();
-  const std::string numbers = kFirstLine.substr(kFirstLine.find(" : x"));
-  EXPECT_EQ(rows[0], pages.label + numbers);
+  EXPECT_EQ(rows[0], pages.label + expected::kLineRest1);
   EXPECT_EQ(pane.StandardError(), SessionReport(pages.console_code_page));
 }
 
 INSTANTIATE_TEST_SUITE_P(CalcReport, SystemCodePage,
-                         testing::Values(CodePages{"Cyrillic", kRussianLocale, "Дано", 866},
-                                         CodePages{"Latin", kCLocale, "Äàíî", 437}),
+                         testing::Values(CodePages{"Cyrillic", kRussianLocale,
+                                                   expected::kLabelCyrillic, 866},
+                                         CodePages{"Latin", kCLocale, expected::kLabelLatin, 437}),
                          [](const testing::TestParamInfo<CodePages>& param_info) {
                            return std::string(param_info.param.name);
                          });

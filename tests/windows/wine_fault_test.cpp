@@ -10,9 +10,9 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/runtime/child_process.h"
-#include "tests/runtime/error_report_form.h"
-#include "tests/windows/wine_pane.h"
+#include "tests/support/child_process.h"
+#include "tests/support/error_report_form.h"
+#include "tests/support/wine_pane.h"
 
 namespace wine_testing {
 namespace {

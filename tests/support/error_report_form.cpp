@@ -1,9 +1,11 @@
-#include "tests/runtime/error_report_form.h"
+#include "tests/support/error_report_form.h"
 
 #include <cstdio>
 #include <regex>
 
-#include "tests/runtime/child_process.h"
+#include "tests/support/child_process.h"
+#include "tests/support/shell.h"
+#include "tests/support/text.h"
 
 namespace testing_support {
 
@@ -31,7 +33,7 @@ std::string FunctionAt(const std::string& executable, std::uint32_t address) {
   char hex[16];
   (void)std::snprintf(hex, sizeof hex, "0x%08X", address);
   const std::string output =
-      CommandOutput("addr2line -f -C -e '" + executable + "' " + hex + " 2>/dev/null");
+      CommandOutput("addr2line -f -C -e " + ShellQuoted(executable) + " " + hex + " 2>/dev/null");
   return output.substr(0, output.find('\n'));
 }
 

@@ -1,4 +1,4 @@
-#include "tests/runtime/child_process.h"
+#include "tests/support/child_process.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
+
+#include "tests/support/files.h"
 
 namespace testing_support {
 namespace {
@@ -39,7 +41,24 @@ void ReadAll(int output_fd, int error_fd, std::string& output, std::string& erro
 
 }  // namespace
 
-ChildResult RunChild(const std::vector<std::string>& argv, ErrorTarget error_target) {
+ProcessEnd EndOf(int wait_status) {
+  ProcessEnd end;
+  end.exited = WIFEXITED(wait_status);
+  end.exit_status = end.exited ? WEXITSTATUS(wait_status) : -1;
+  end.signal = WIFSIGNALED(wait_status) ? WTERMSIG(wait_status) : 0;
+  return end;
+}
+
+void ConnectInChild(int fd, int source) {
+  if (source < 0) {
+    close(fd);
+  } else {
+    dup2(source, fd);
+  }
+}
+
+ChildResult RunChild(const std::vector<std::string>& argv, ErrorTarget error_target,
+                     const std::optional<std::string>& input) {
   int output_pipe[2];
   int error_pipe[2] = {-1, -1};
   Check(pipe(output_pipe) == 0, "pipe");
@@ -50,38 +69,34 @@ ChildResult RunChild(const std::vector<std::string>& argv, ErrorTarget error_tar
     close(error_pipe[0]);
     error_pipe[0] = -1;
   }
-  char file_name[] = "/tmp/child-stderr-XXXXXX";
-  int error_file = -1;
-  if (error_target == ErrorTarget::kFile) {
-    error_file = mkstemp(file_name);
-    Check(error_file >= 0, "mkstemp");
-    unlink(file_name);
+  const int input_file = input ? AnonymousFile(*input) : -1;
+  const int error_file = error_target == ErrorTarget::kFile ? AnonymousFile() : -1;
+  const int full = error_target == ErrorTarget::kFull ? open("/dev/full", O_WRONLY) : -1;
+  int error_source = -1;  // kClosed
+  switch (error_target) {
+    case ErrorTarget::kPipe:
+    case ErrorTarget::kClosedPipe:
+      error_source = error_pipe[1];
+      break;
+    case ErrorTarget::kFile:
+      error_source = error_file;
+      break;
+    case ErrorTarget::kFull:
+      error_source = full;
+      break;
+    case ErrorTarget::kSameAsOutput:
+      error_source = output_pipe[1];
+      break;
+    case ErrorTarget::kClosed:
+      break;
   }
 
   const pid_t pid = fork();
   Check(pid >= 0, "fork");
   if (pid == 0) {
-    dup2(output_pipe[1], STDOUT_FILENO);
-    switch (error_target) {
-      case ErrorTarget::kPipe:
-      case ErrorTarget::kClosedPipe:
-        dup2(error_pipe[1], STDERR_FILENO);
-        break;
-      case ErrorTarget::kFile:
-        dup2(error_file, STDERR_FILENO);
-        break;
-      case ErrorTarget::kClosed:
-        close(STDERR_FILENO);
-        break;
-      case ErrorTarget::kFull: {
-        const int full = open("/dev/full", O_WRONLY);
-        dup2(full, STDERR_FILENO);
-        break;
-      }
-      case ErrorTarget::kSameAsOutput:
-        dup2(output_pipe[1], STDERR_FILENO);
-        break;
-    }
+    if (input_file >= 0) ConnectInChild(STDIN_FILENO, input_file);
+    ConnectInChild(STDOUT_FILENO, output_pipe[1]);
+    ConnectInChild(STDERR_FILENO, error_source);
     // Close every other descriptor so that the pipes see their end.
     for (int fd = 3; fd < 64; ++fd) close(fd);
     std::vector<char*> args;
@@ -94,14 +109,14 @@ ChildResult RunChild(const std::vector<std::string>& argv, ErrorTarget error_tar
 
   close(output_pipe[1]);
   if (error_pipe[1] >= 0) close(error_pipe[1]);
+  if (input_file >= 0) close(input_file);
+  if (full >= 0) close(full);
   ChildResult result;
   ReadAll(output_pipe[0], error_target == ErrorTarget::kPipe ? error_pipe[0] : -1, result.output,
           result.error);
   int status = 0;
   Check(waitpid(pid, &status, 0) == pid, "waitpid");
-  result.exited = WIFEXITED(status);
-  result.exit_status = result.exited ? WEXITSTATUS(status) : -1;
-  result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+  static_cast<ProcessEnd&>(result) = EndOf(status);
   if (error_file >= 0) {
     lseek(error_file, 0, SEEK_SET);
     ReadAll(error_file, -1, result.error, result.error);
@@ -119,21 +134,6 @@ std::string CommandOutput(const std::string& command, int* status) {
   const int wait_status = pclose(pipe);
   if (status != nullptr) *status = wait_status;
   return output;
-}
-
-std::vector<std::string> SplitLines(const std::string& text, const std::string& line_end) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    const std::size_t end = text.find(line_end, start);
-    if (end == std::string::npos) {
-      lines.push_back(text.substr(start));
-      break;
-    }
-    lines.push_back(text.substr(start, end - start));
-    start = end + line_end.size();
-  }
-  return lines;
 }
 
 }  // namespace testing_support
