@@ -1,8 +1,11 @@
 // FormatReal against glibc snprintf("%.*f") and std::to_chars (fixed) with the
 // same decimals on the same values. Each run formats a whole set; the
-// "per_value" counter is the time for one value. At the end, how many times
-// faster FormatReal is than each peer on each set, from this run's medians
-// (or single runs without repetitions).
+// "per_value" counter is the time for one value, and "FormatReal_speedup" how
+// many times faster FormatReal is than the run's implementation on that set.
+// The library's own flags choose the output (--benchmark_format,
+// --benchmark_out); in the console format the speed-ups against each peer on
+// each set follow the table, from this run's medians (or single runs without
+// repetitions).
 
 #include <benchmark/benchmark.h>
 
@@ -13,12 +16,23 @@
 #include <cstdio>
 #include <limits>
 #include <map>
+#include <memory>
 #include <ostream>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "report/format_real.h"
+
+// The library's flags, as Initialize has set them. Its header offers a factory
+// for the display's reporter only.
+namespace benchmark {
+extern std::string FLAGS_benchmark_format;
+extern std::string FLAGS_benchmark_out;
+extern std::string FLAGS_benchmark_out_format;
+extern bool FLAGS_benchmark_counters_tabular;
+}  // namespace benchmark
 
 namespace {
 
@@ -107,45 +121,107 @@ void BenchToChars(benchmark::State& state, const Set& set) {
   CountPerValue(state, set);
 }
 
+constexpr const char* kOwn = "FormatReal";
 constexpr const char* kSetNames[] = {"report", "random", "huge"};
 constexpr const char* kPeers[] = {"to_chars", "snprintf"};
+// A run's time over FormatReal's on the same set: how many times faster
+// FormatReal is.
+constexpr const char* kSpeedupCounter = "FormatReal_speedup";
 
-// The console output, then the ratios of the peers' times to FormatReal's.
-class RatioReporter : public benchmark::ConsoleReporter {
+// Passes the runs on to the reporter the flags ask for, each with the speed-up
+// counter: its time over FormatReal's on the same set, in the same repetition
+// or the same mean or median (FormatReal's runs come first). Other aggregates
+// have none. In the console format the speed-ups of the medians (or of single
+// runs without repetitions) follow the table as lines.
+class SpeedupReporter : public benchmark::BenchmarkReporter {
  public:
-  RatioReporter() : ConsoleReporter(OO_None) {}
+  SpeedupReporter(std::unique_ptr<BenchmarkReporter> inner, bool summary)
+      : inner_(std::move(inner)), summary_(summary) {}
+
+  bool ReportContext(const Context& context) override {
+    // The library hands the output streams (a file for --benchmark_out) to
+    // this reporter, the one it knows of.
+    inner_->SetOutputStream(&GetOutputStream());
+    inner_->SetErrorStream(&GetErrorStream());
+    return inner_->ReportContext(context);
+  }
 
   void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-      const bool single = run.run_type == Run::RT_Iteration && run.repetitions <= 1;
-      if (!run.error_occurred && (median || single)) {
-        times_[run.run_name.str()] = run.GetAdjustedRealTime();
-      }
-    }
+    std::vector<Run> counted = runs;
+    for (Run& run : counted) AddSpeedup(run);
+    inner_->ReportRuns(counted);
   }
 
   void Finalize() override {
-    ConsoleReporter::Finalize();
+    inner_->Finalize();
+    if (!summary_) return;
     std::ostream& out = GetOutputStream();
     for (const char* peer : kPeers) {
       out << "FormatReal against " << peer << ":";
       for (const char* set : kSetNames) {
-        const auto own = times_.find(std::string("FormatReal/") + set);
-        const auto other = times_.find(std::string(peer) + "/" + set);
-        if (own == times_.end() || other == times_.end()) continue;
-        char ratio[32];
-        (void)std::snprintf(ratio, sizeof ratio, " %s %.2fx", set, other->second / own->second);
-        out << ratio;
+        const auto speedup = summary_speedups_.find(std::string(peer) + "/" + set);
+        if (speedup == summary_speedups_.end()) continue;
+        char text[32];
+        (void)std::snprintf(text, sizeof text, " %s %.2fx", set, speedup->second);
+        out << text;
       }
       out << "\n";
     }
   }
 
  private:
-  std::map<std::string, double> times_;
+  // The set, and the repetition or the aggregate the run is.
+  static std::string Key(const Run& run, const std::string& name) {
+    if (run.run_type == Run::RT_Aggregate) return name + " " + run.aggregate_name;
+    return name + " #" + std::to_string(run.repetition_index);
+  }
+
+  void AddSpeedup(Run& run) {
+    const bool aggregate = run.run_type == Run::RT_Aggregate;
+    if (run.error_occurred ||
+        (aggregate && run.aggregate_name != "mean" && run.aggregate_name != "median")) {
+      return;
+    }
+    const std::string& name = run.run_name.function_name;
+    const std::size_t slash = name.find('/');
+    if (slash == std::string::npos) return;
+    const double time = run.GetAdjustedRealTime();
+    const std::string key = Key(run, name.substr(slash + 1));
+    if (name.compare(0, slash, kOwn) == 0) own_times_[key] = time;
+    const auto own = own_times_.find(key);
+    if (own == own_times_.end()) return;
+    const double speedup = time / own->second;
+    run.counters[kSpeedupCounter] = benchmark::Counter(speedup);
+    if ((aggregate && run.aggregate_name == "median") || (!aggregate && run.repetitions <= 1)) {
+      summary_speedups_[name] = speedup;
+    }
+  }
+
+  std::unique_ptr<BenchmarkReporter> inner_;
+  bool summary_;
+  // FormatReal's times by set and repetition or aggregate.
+  std::map<std::string, double> own_times_;
+  // The summary's speed-ups by run name.
+  std::map<std::string, double> summary_speedups_;
 };
+
+// The reporter of --benchmark_out's file, as the library would make it (the
+// library has checked the format already).
+std::unique_ptr<benchmark::BenchmarkReporter> FileReporter(const std::string& format) {
+  if (format == "console") {
+    return std::make_unique<benchmark::ConsoleReporter>(benchmark::FLAGS_benchmark_counters_tabular
+                                                            ? benchmark::ConsoleReporter::OO_Tabular
+                                                            : benchmark::ConsoleReporter::OO_None);
+  }
+  if (format == "csv") {
+    // Deprecated in the library, but still what the flag asks for.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+    return std::make_unique<benchmark::CSVReporter>();
+#pragma GCC diagnostic pop
+  }
+  return std::make_unique<benchmark::JSONReporter>();
+}
 
 }  // namespace
 
@@ -164,8 +240,15 @@ int main(int argc, char** argv) {
   }
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
+  SpeedupReporter display(
+      std::unique_ptr<benchmark::BenchmarkReporter>(benchmark::CreateDefaultDisplayReporter()),
+      benchmark::FLAGS_benchmark_format == "console");
+  std::unique_ptr<SpeedupReporter> file;
+  if (!benchmark::FLAGS_benchmark_out.empty()) {
+    file = std::make_unique<SpeedupReporter>(FileReporter(benchmark::FLAGS_benchmark_out_format),
+                                             false);
+  }
+  benchmark::RunSpecifiedBenchmarks(&display, file.get());
   benchmark::Shutdown();
   return 0;
 }
