@@ -45,18 +45,20 @@ void EraseWithPositioning(TerminalCursor& cursor, AppendBuffer& out) {
   cursor.Place({.column = 0, .row = 0});
 }
 
-// CR, LF and BS only: a move up cannot be made, and a move right overwrites
-// with blanks. From an unknown column only a CR leads anywhere.
+// CR, LF and BS only. A move right overwrites with blanks; a move up cannot be
+// made, and the cursor is taken to be on the target row all the same.
 void MoveOnDumbTerminal(TerminalCursor& cursor, Coord target, AppendBuffer& out) {
-  int column = cursor.column();
+  // A CR, the way from an unknown column and the short way back to the first,
+  // and each row down start at the first column.
+  int column = 0;
   if (cursor.row() < target.row) {
     for (int row = cursor.row(); row < target.row; ++row) {
       out.Append("\r\n");
     }
-    column = 0;
-  } else if (!cursor.ColumnKnown() || (target.column == 0 && column != 0)) {
+  } else if (cursor.ColumnKnown() && (cursor.column() == 0 || target.column != 0)) {
+    column = cursor.column();
+  } else {
     out.Append("\r");
-    column = 0;
   }
   for (; column > target.column; --column) {
     out.Append("\b");
