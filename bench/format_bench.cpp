@@ -130,9 +130,12 @@ constexpr const char* kSpeedupCounter = "FormatReal_speedup";
 
 // Passes the runs on to the reporter the flags ask for, each with the speed-up
 // counter: its time over FormatReal's on the same set, in the same repetition
-// or the same mean or median (FormatReal's runs come first). Other aggregates
-// have none. In the console format the speed-ups of the medians (or of single
-// runs without repetitions) follow the table as lines.
+// or the same mean or median (other aggregates have none). The runs are held
+// until the end, so that each finds FormatReal's time in whatever order they
+// came (a filter, random interleaving), and then reach the reporter in one
+// batch: the CSV reporter takes its columns from the first batch it gets. In
+// the console format the speed-ups of the medians (or of single runs without
+// repetitions) follow the table as lines.
 class SpeedupReporter : public benchmark::BenchmarkReporter {
  public:
   SpeedupReporter(std::unique_ptr<BenchmarkReporter> inner, bool summary)
@@ -147,20 +150,59 @@ class SpeedupReporter : public benchmark::BenchmarkReporter {
   }
 
   void ReportRuns(const std::vector<Run>& runs) override {
-    std::vector<Run> counted = runs;
-    for (Run& run : counted) AddSpeedup(run);
-    inner_->ReportRuns(counted);
+    runs_.insert(runs_.end(), runs.begin(), runs.end());
   }
 
   void Finalize() override {
+    std::map<std::string, double> own_times;
+    for (const Run& run : runs_) {
+      if (HasSpeedup(run) && Implementation(run) == kOwn)
+        own_times[Key(run)] = run.GetAdjustedRealTime();
+    }
+    std::map<std::string, double> summary_speedups;
+    for (Run& run : runs_) {
+      const auto own = own_times.find(Key(run));
+      if (!HasSpeedup(run) || own == own_times.end()) continue;
+      const double speedup = run.GetAdjustedRealTime() / own->second;
+      run.counters[kSpeedupCounter] = benchmark::Counter(speedup);
+      const bool aggregate = run.run_type == Run::RT_Aggregate;
+      if ((aggregate && run.aggregate_name == "median") || (!aggregate && run.repetitions <= 1)) {
+        summary_speedups[run.run_name.function_name] = speedup;
+      }
+    }
+    if (!runs_.empty()) inner_->ReportRuns(runs_);
     inner_->Finalize();
-    if (!summary_) return;
+    if (summary_) PrintSummary(summary_speedups);
+  }
+
+ private:
+  static bool HasSpeedup(const Run& run) {
+    if (run.error_occurred) return false;
+    return run.run_type != Run::RT_Aggregate || run.aggregate_name == "mean" ||
+           run.aggregate_name == "median";
+  }
+
+  // "FormatReal" of "FormatReal/report".
+  static std::string Implementation(const Run& run) {
+    const std::string& name = run.run_name.function_name;
+    return name.substr(0, name.find('/'));
+  }
+
+  // The set, and the repetition or the aggregate the run is.
+  static std::string Key(const Run& run) {
+    const std::string& name = run.run_name.function_name;
+    const std::string set = name.substr(name.find('/') + 1);
+    if (run.run_type == Run::RT_Aggregate) return set + " " + run.aggregate_name;
+    return set + " #" + std::to_string(run.repetition_index);
+  }
+
+  void PrintSummary(const std::map<std::string, double>& speedups) {
     std::ostream& out = GetOutputStream();
     for (const char* peer : kPeers) {
       out << "FormatReal against " << peer << ":";
       for (const char* set : kSetNames) {
-        const auto speedup = summary_speedups_.find(std::string(peer) + "/" + set);
-        if (speedup == summary_speedups_.end()) continue;
+        const auto speedup = speedups.find(std::string(peer) + "/" + set);
+        if (speedup == speedups.end()) continue;
         char text[32];
         (void)std::snprintf(text, sizeof text, " %s %.2fx", set, speedup->second);
         out << text;
@@ -169,40 +211,9 @@ class SpeedupReporter : public benchmark::BenchmarkReporter {
     }
   }
 
- private:
-  // The set, and the repetition or the aggregate the run is.
-  static std::string Key(const Run& run, const std::string& name) {
-    if (run.run_type == Run::RT_Aggregate) return name + " " + run.aggregate_name;
-    return name + " #" + std::to_string(run.repetition_index);
-  }
-
-  void AddSpeedup(Run& run) {
-    const bool aggregate = run.run_type == Run::RT_Aggregate;
-    if (run.error_occurred ||
-        (aggregate && run.aggregate_name != "mean" && run.aggregate_name != "median")) {
-      return;
-    }
-    const std::string& name = run.run_name.function_name;
-    const std::size_t slash = name.find('/');
-    if (slash == std::string::npos) return;
-    const double time = run.GetAdjustedRealTime();
-    const std::string key = Key(run, name.substr(slash + 1));
-    if (name.compare(0, slash, kOwn) == 0) own_times_[key] = time;
-    const auto own = own_times_.find(key);
-    if (own == own_times_.end()) return;
-    const double speedup = time / own->second;
-    run.counters[kSpeedupCounter] = benchmark::Counter(speedup);
-    if ((aggregate && run.aggregate_name == "median") || (!aggregate && run.repetitions <= 1)) {
-      summary_speedups_[name] = speedup;
-    }
-  }
-
   std::unique_ptr<BenchmarkReporter> inner_;
   bool summary_;
-  // FormatReal's times by set and repetition or aggregate.
-  std::map<std::string, double> own_times_;
-  // The summary's speed-ups by run name.
-  std::map<std::string, double> summary_speedups_;
+  std::vector<Run> runs_;
 };
 
 // The reporter of --benchmark_out's file, as the library would make it (the
