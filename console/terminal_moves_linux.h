@@ -8,10 +8,10 @@
 
 namespace console {
 
-// Where the terminal's cursor stands. Before the first move nothing is known;
-// once text reaches the last column only the row is, since the terminal holds
-// that wrap until the next character (and the tty turns LF into CR LF, so it
-// can differ from the writer's cursor in other ways too).
+// Where the terminal's own cursor stands, which can differ from the writer's:
+// the terminal holds the wrap after its last column until the next character,
+// and the tty turns LF into CR LF. Before the first move nothing is known;
+// once text reaches the last column only the row is.
 class TerminalCursor {
  public:
   constexpr TerminalCursor() = default;
