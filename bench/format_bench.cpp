@@ -1,8 +1,11 @@
 // FormatReal against glibc snprintf("%.*f") and std::to_chars (fixed) with the
 // same decimals on the same values. Each run formats a whole set; the
-// "per_value" counter is the time for one value. At the end, how many times
-// faster FormatReal is than each peer on each set, from this run's medians
-// (or single runs without repetitions).
+// "per_value" counter is the time for one value, and "FormatReal_speedup" how
+// many times faster FormatReal is than the run's implementation on that set.
+// The library's own flags choose the output (--benchmark_format,
+// --benchmark_out); in the console format the speed-ups against each peer on
+// each set follow the table, from this run's medians (or single runs without
+// repetitions).
 
 #include <benchmark/benchmark.h>
 
@@ -13,12 +16,23 @@
 #include <cstdio>
 #include <limits>
 #include <map>
+#include <memory>
 #include <ostream>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "report/format_real.h"
+
+// The library's flags, as Initialize has set them. Its header offers a factory
+// for the display's reporter only.
+namespace benchmark {
+extern std::string FLAGS_benchmark_format;
+extern std::string FLAGS_benchmark_out;
+extern std::string FLAGS_benchmark_out_format;
+extern bool FLAGS_benchmark_counters_tabular;
+}  // namespace benchmark
 
 namespace {
 
@@ -107,45 +121,118 @@ void BenchToChars(benchmark::State& state, const Set& set) {
   CountPerValue(state, set);
 }
 
+constexpr const char* kOwn = "FormatReal";
 constexpr const char* kSetNames[] = {"report", "random", "huge"};
 constexpr const char* kPeers[] = {"to_chars", "snprintf"};
+// A run's time over FormatReal's on the same set: how many times faster
+// FormatReal is.
+constexpr const char* kSpeedupCounter = "FormatReal_speedup";
 
-// The console output, then the ratios of the peers' times to FormatReal's.
-class RatioReporter : public benchmark::ConsoleReporter {
+// Passes the runs on to the reporter the flags ask for, each with the speed-up
+// counter: its time over FormatReal's on the same set, in the same repetition
+// or the same mean or median (other aggregates have none). The runs are held
+// until the end, so that each finds FormatReal's time in whatever order they
+// came (a filter, random interleaving), and then reach the reporter in one
+// batch: the CSV reporter takes its columns from the first batch it gets. In
+// the console format the speed-ups of the medians (or of single runs without
+// repetitions) follow the table as lines.
+class SpeedupReporter : public benchmark::BenchmarkReporter {
  public:
-  RatioReporter() : ConsoleReporter(OO_None) {}
+  SpeedupReporter(std::unique_ptr<BenchmarkReporter> inner, bool summary)
+      : inner_(std::move(inner)), summary_(summary) {}
+
+  bool ReportContext(const Context& context) override {
+    // The library hands the output streams (a file for --benchmark_out) to
+    // this reporter, the one it knows of.
+    inner_->SetOutputStream(&GetOutputStream());
+    inner_->SetErrorStream(&GetErrorStream());
+    return inner_->ReportContext(context);
+  }
 
   void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-      const bool single = run.run_type == Run::RT_Iteration && run.repetitions <= 1;
-      if (!run.error_occurred && (median || single)) {
-        times_[run.run_name.str()] = run.GetAdjustedRealTime();
-      }
-    }
+    runs_.insert(runs_.end(), runs.begin(), runs.end());
   }
 
   void Finalize() override {
-    ConsoleReporter::Finalize();
+    std::map<std::string, double> own_times;
+    for (const Run& run : runs_) {
+      if (HasSpeedup(run) && Implementation(run) == kOwn)
+        own_times[Key(run)] = run.GetAdjustedRealTime();
+    }
+    std::map<std::string, double> summary_speedups;
+    for (Run& run : runs_) {
+      const auto own = own_times.find(Key(run));
+      if (!HasSpeedup(run) || own == own_times.end()) continue;
+      const double speedup = run.GetAdjustedRealTime() / own->second;
+      run.counters[kSpeedupCounter] = benchmark::Counter(speedup);
+      const bool aggregate = run.run_type == Run::RT_Aggregate;
+      if ((aggregate && run.aggregate_name == "median") || (!aggregate && run.repetitions <= 1)) {
+        summary_speedups[run.run_name.function_name] = speedup;
+      }
+    }
+    if (!runs_.empty()) inner_->ReportRuns(runs_);
+    inner_->Finalize();
+    if (summary_) PrintSummary(summary_speedups);
+  }
+
+ private:
+  static bool HasSpeedup(const Run& run) {
+    if (run.error_occurred) return false;
+    return run.run_type != Run::RT_Aggregate || run.aggregate_name == "mean" ||
+           run.aggregate_name == "median";
+  }
+
+  // "FormatReal" of "FormatReal/report".
+  static std::string Implementation(const Run& run) {
+    const std::string& name = run.run_name.function_name;
+    return name.substr(0, name.find('/'));
+  }
+
+  // The set, and the repetition or the aggregate the run is.
+  static std::string Key(const Run& run) {
+    const std::string& name = run.run_name.function_name;
+    const std::string set = name.substr(name.find('/') + 1);
+    if (run.run_type == Run::RT_Aggregate) return set + " " + run.aggregate_name;
+    return set + " #" + std::to_string(run.repetition_index);
+  }
+
+  void PrintSummary(const std::map<std::string, double>& speedups) {
     std::ostream& out = GetOutputStream();
     for (const char* peer : kPeers) {
       out << "FormatReal against " << peer << ":";
       for (const char* set : kSetNames) {
-        const auto own = times_.find(std::string("FormatReal/") + set);
-        const auto other = times_.find(std::string(peer) + "/" + set);
-        if (own == times_.end() || other == times_.end()) continue;
-        char ratio[32];
-        (void)std::snprintf(ratio, sizeof ratio, " %s %.2fx", set, other->second / own->second);
-        out << ratio;
+        const auto speedup = speedups.find(std::string(peer) + "/" + set);
+        if (speedup == speedups.end()) continue;
+        char text[32];
+        (void)std::snprintf(text, sizeof text, " %s %.2fx", set, speedup->second);
+        out << text;
       }
       out << "\n";
     }
   }
 
- private:
-  std::map<std::string, double> times_;
+  std::unique_ptr<BenchmarkReporter> inner_;
+  bool summary_;
+  std::vector<Run> runs_;
 };
+
+// The reporter of --benchmark_out's file, as the library would make it (the
+// library has checked the format already).
+std::unique_ptr<benchmark::BenchmarkReporter> FileReporter(const std::string& format) {
+  if (format == "console") {
+    return std::make_unique<benchmark::ConsoleReporter>(benchmark::FLAGS_benchmark_counters_tabular
+                                                            ? benchmark::ConsoleReporter::OO_Tabular
+                                                            : benchmark::ConsoleReporter::OO_None);
+  }
+  if (format == "csv") {
+    // Deprecated in the library, but still what the flag asks for.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+    return std::make_unique<benchmark::CSVReporter>();
+#pragma GCC diagnostic pop
+  }
+  return std::make_unique<benchmark::JSONReporter>();
+}
 
 }  // namespace
 
@@ -164,8 +251,15 @@ int main(int argc, char** argv) {
   }
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
+  SpeedupReporter display(
+      std::unique_ptr<benchmark::BenchmarkReporter>(benchmark::CreateDefaultDisplayReporter()),
+      benchmark::FLAGS_benchmark_format == "console");
+  std::unique_ptr<SpeedupReporter> file;
+  if (!benchmark::FLAGS_benchmark_out.empty()) {
+    file = std::make_unique<SpeedupReporter>(FileReporter(benchmark::FLAGS_benchmark_out_format),
+                                             false);
+  }
+  benchmark::RunSpecifiedBenchmarks(&display, file.get());
   benchmark::Shutdown();
   return 0;
 }

@@ -2,8 +2,10 @@
 
 #include <langinfo.h>
 
+#include <array>
 #include <clocale>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 namespace console {
@@ -17,10 +19,18 @@ constexpr const char* kAnsiCodePage = "CP" CALC_STRINGIFY(CALC_ANSI_CODE_PAGE);
 
 constexpr std::string_view kUnknownCharacter = "?";
 
-const char* FirstNonEmpty(const char* a, const char* b, const char* c) {
-  for (const char* value : {a, b, c}) {
-    if (value != nullptr && *value != '\0') {
-      return value;
+// The locale variables that may name the character set, in the order they
+// decide in.
+constexpr std::array<const char*, 3> kLocaleVariables = {"LC_ALL", "LC_CTYPE", "LANG"};
+
+// The first of the locale variables that is set and not empty, asking
+// `value(i)` for the i-th of them only while none before it is.
+template <typename Value>
+const char* FirstLocaleSet(Value value) {
+  for (std::size_t i = 0; i < kLocaleVariables.size(); ++i) {
+    const char* locale = value(i);
+    if (locale != nullptr && *locale != '\0') {
+      return locale;
     }
   }
   return nullptr;
@@ -97,11 +107,9 @@ bool HasControlByte(const char* text, std::size_t length) {
   return false;
 }
 
-}  // namespace
-
-CodesetName LocaleCodeset(const char* lc_all, const char* lc_ctype, const char* lang) {
+// The part of a locale name after '.' up to '@'.
+CodesetName CodesetOfLocale(const char* locale) {
   CodesetName name;
-  const char* locale = FirstNonEmpty(lc_all, lc_ctype, lang);
   if (locale == nullptr || std::strcmp(locale, "C") == 0 || std::strcmp(locale, "POSIX") == 0) {
     return name;
   }
@@ -117,6 +125,18 @@ CodesetName LocaleCodeset(const char* lc_all, const char* lc_ctype, const char* 
     (void)std::setlocale(LC_CTYPE, "C");
   }
   return name;
+}
+
+}  // namespace
+
+CodesetName LocaleCodeset(const char* lc_all, const char* lc_ctype, const char* lang) {
+  const std::array<const char*, kLocaleVariables.size()> values = {lc_all, lc_ctype, lang};
+  return CodesetOfLocale(FirstLocaleSet([&values](std::size_t i) { return values[i]; }));
+}
+
+CodesetName EnvironmentCodeset() {
+  return CodesetOfLocale(
+      FirstLocaleSet([](std::size_t i) { return std::getenv(kLocaleVariables[i]); }));
 }
 
 void CellEncoder::Open(const char* codeset) {

@@ -21,6 +21,10 @@ struct CodesetName {
 // A locale name without a codeset asks the C library for that locale's.
 CodesetName LocaleCodeset(const char* lc_all, const char* lc_ctype, const char* lang);
 
+// The same for this process's environment, where the variables after the
+// first one set are not looked up.
+CodesetName EnvironmentCodeset();
+
 class CellEncoder {
  public:
   // Longest text one cell may need on the terminal.
