@@ -57,5 +57,6 @@ install(FILES packaging/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/l
 
 set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
+# The licence is in the copyright file: not the licence component.
 set(CPACK_COMPONENTS_ALL program debian)
 include(CPack)

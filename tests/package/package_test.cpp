@@ -173,7 +173,8 @@ UnpackedPackage* WindowsZip::unpacked_ = nullptr;
 
 TEST_F(WindowsZip, HoldsTheProgramAndTheReadmeInOneFolder) {
   EXPECT_EQ(Files(Succeeded(ShellQuoted(CALC_CMAKE) + " -E tar tf " + ShellQuoted(CALC_ZIP))),
-            (std::set<std::string>{kExe, kZipFolder + "share/doc/calc-report/README.md"}));
+            (std::set<std::string>{kExe, kZipFolder + "share/doc/calc-report/LICENSE",
+                                   kZipFolder + "share/doc/calc-report/README.md"}));
 }
 
 TEST_F(WindowsZip, ProgramIsStripped) {
