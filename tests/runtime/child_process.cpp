@@ -85,7 +85,10 @@ ChildResult RunChild(const std::vector<std::string>& argv, ErrorTarget error_tar
     // Close every other descriptor so that the pipes see their end.
     for (int fd = 3; fd < 64; ++fd) close(fd);
     std::vector<char*> args;
-    args.reserve(argv.size() + 1);
+    args.reserve(argv.size() + 2);
+    // A cross build's probes run under its emulator (qemu-user).
+    const std::string emulator = PROBE_EMULATOR;
+    if (!emulator.empty()) args.push_back(const_cast<char*>(emulator.c_str()));
     for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
     args.push_back(nullptr);
     execv(args[0], args.data());
