@@ -32,8 +32,8 @@ std::uintptr_t FramePointer(const mcontext_t& machine) {
   return static_cast<std::uintptr_t>(machine.gregs[REG_EBP]);
 }
 #elif defined(__aarch64__)
-// The hardware traps no floating-point exception here (the arithmetic tests
-// for its own faults), but an arriving SIGFPE is read the same way.
+// No floating-point trap is enabled on 64-bit ARM (the extended arithmetic
+// tests for its own faults); the capture reads the context all the same.
 std::uintptr_t InstructionPointer(const mcontext_t& machine) { return machine.pc; }
 std::uintptr_t FramePointer(const mcontext_t& machine) { return machine.regs[29]; }
 #endif

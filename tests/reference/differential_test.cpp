@@ -70,8 +70,7 @@ std::vector<Outcome> RunProbe(const std::string& probe, const Pairs& pairs) {
                         std::bit_cast<double>(static_cast<std::uint64_t>(u))});
   }
   if (WIFEXITED(status) && WEXITSTATUS(status) != 0) {
-    const std::string error =
-        testing_support::CommandOutput(std::string("cat ") + path + ".error");
+    const std::string error = testing_support::CommandOutput(std::string("cat ") + path + ".error");
     const auto report = testing_support::ParseErrorReport(error);
     EXPECT_TRUE(report.has_value()) << error;
     outcomes.push_back({report ? report->number : 1, 0, 0, 0});
@@ -90,8 +89,8 @@ unsigned ExpectedFault(double x, double y) {
 }
 
 struct Differences {
-  int pairs = 0;         // pairs where Z, Q or U differ at all
-  std::uint64_t z = 0;   // the most binary64 steps apart, per value
+  int pairs = 0;        // pairs where Z, Q or U differ at all
+  std::uint64_t z = 0;  // the most binary64 steps apart, per value
   std::uint64_t q = 0;
   std::uint64_t u = 0;
 };
@@ -153,8 +152,8 @@ TEST(ExtendedLayers, AgreeOnTheRandomBandsBitForBitBesideRoundingBoundaries) {
     for (int i = 0; i < kPairsPerBranch; ++i) {
       const double a = draw(true);
       const double b = draw(true);
-      for (const auto& pair : {std::pair(std::min(a, b), std::max(a, b)),
-                               std::pair(std::max(a, b), std::min(a, b))}) {
+      for (const auto& pair :
+           {std::pair(std::min(a, b), std::max(a, b)), std::pair(std::max(a, b), std::min(a, b))}) {
         (ExpectedFault(pair.first, pair.second) == 0 ? normal : faulting).push_back(pair);
       }
     }
@@ -175,10 +174,11 @@ TEST(ExtendedLayers, AgreeOnTheRandomBandsBitForBitBesideRoundingBoundaries) {
       EXPECT_NE(x87_fault[0].fault, 0u);
       Compare(pair.first, pair.second, x87_fault[0], mpfr_fault[0], tally);
     }
-    std::printf("pairs in [2^%d, 2^%d): %zu, %zu of them faults; %d differ, at most "
-                "Z %" PRIu64 ", Q %" PRIu64 ", U %" PRIu64 " binary64 steps apart\n",
-                band.low, band.high, normal.size() + faulting.size(), faulting.size(),
-                tally.pairs, tally.z, tally.q, tally.u);
+    std::printf(
+        "pairs in [2^%d, 2^%d): %zu, %zu of them faults; %d differ, at most "
+        "Z %" PRIu64 ", Q %" PRIu64 ", U %" PRIu64 " binary64 steps apart\n",
+        band.low, band.high, normal.size() + faulting.size(), faulting.size(), tally.pairs, tally.z,
+        tally.q, tally.u);
   }
 }
 
