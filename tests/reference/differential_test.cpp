@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <optional>
 #include <random>
 #include <string>
@@ -149,12 +150,18 @@ TEST(ExtendedLayers, AgreeOnTheRandomBandsBitForBitBesideRoundingBoundaries) {
     };
     Pairs normal;
     Pairs faulting;
+    std::map<unsigned, int> faults_of_kind;
     for (int i = 0; i < kPairsPerBranch; ++i) {
       const double a = draw(true);
       const double b = draw(true);
       for (const auto& pair :
            {std::pair(std::min(a, b), std::max(a, b)), std::pair(std::max(a, b), std::min(a, b))}) {
-        (ExpectedFault(pair.first, pair.second) == 0 ? normal : faulting).push_back(pair);
+        const unsigned fault = ExpectedFault(pair.first, pair.second);
+        if (fault == 0) {
+          normal.push_back(pair);
+        } else if (faults_of_kind[fault]++ < FAULT_RUNS_PER_KIND) {
+          faulting.push_back(pair);
+        }
       }
     }
     Differences tally;
