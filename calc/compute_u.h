@@ -7,7 +7,9 @@ namespace calc {
 extern double Z;
 extern double Q;
 
-// Stores Z, then Q, and returns the larger of Q and the binary64 value of x + y.
+// Stores Z, then Q, and returns Q where it is not below x + y in extended
+// precision, and otherwise the sum rounded to binary64 (which is then the
+// larger of Q and the binary64 sum).
 // An argument outside the formula's domain ends the run with a run-time error.
 double ComputeU(double x, double y);
 

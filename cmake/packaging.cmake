@@ -29,7 +29,15 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION math)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# The program is linked statically: the package depends on nothing.
+# The program is linked statically: the package depends on nothing. A cross
+# build's package is for its own processor.
+if(CMAKE_CROSSCOMPILING)
+  if(CMAKE_SYSTEM_PROCESSOR MATCHES "^i[3-6]86$")
+    set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE i386)
+  elseif(CMAKE_SYSTEM_PROCESSOR STREQUAL "aarch64")
+    set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE arm64)
+  endif()
+endif()
 
 # What Debian expects of a package's docs, on top of the install: the
 # copyright file, the changelog and the manual page, compressed the way Debian
@@ -48,11 +56,24 @@ foreach(text IN ITEMS ${PROJECT_SOURCE_DIR}/packaging/changelog ${debian_dir}/ca
     COMMENT "Compressing ${name}")
 endforeach()
 add_custom_target(debian_docs ALL DEPENDS ${debian_changelog} ${debian_manual})
-install(FILES packaging/copyright ${debian_changelog}
+# Where the program carries MPFR and GMP, their notice follows the program's
+# own, and lintian is told that GMP is embedded on purpose.
+set(debian_copyright packaging/copyright)
+set(debian_lintian_overrides packaging/lintian-overrides)
+if(CALC_EXTENDED_LAYER STREQUAL "mpfr")
+  set(debian_copyright ${debian_dir}/copyright)
+  set(debian_lintian_overrides ${debian_dir}/lintian-overrides)
+  foreach(file IN ITEMS copyright lintian-overrides)
+    file(READ packaging/${file} program_part)
+    file(READ packaging/${file}-mpfr libraries_part)
+    file(WRITE ${debian_dir}/${file} "${program_part}${libraries_part}")
+  endforeach()
+endif()
+install(FILES ${debian_copyright} ${debian_changelog}
   DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT debian EXCLUDE_FROM_ALL)
 install(FILES ${debian_manual} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT debian EXCLUDE_FROM_ALL)
 # lintian is told that the static link is meant.
-install(FILES packaging/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
+install(FILES ${debian_lintian_overrides} DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
   RENAME calc-report COMPONENT debian EXCLUDE_FROM_ALL)
 
 set(CPACK_DEB_COMPONENT_INSTALL ON)

@@ -16,6 +16,28 @@ void DefaultActionFor(int signal_number) {
   (void)raise(signal_number);
 }
 
+// The faulting instruction and the frame pointer, from the machine context.
+#if defined(__x86_64__)
+std::uintptr_t InstructionPointer(const mcontext_t& machine) {
+  return static_cast<std::uintptr_t>(machine.gregs[REG_RIP]);
+}
+std::uintptr_t FramePointer(const mcontext_t& machine) {
+  return static_cast<std::uintptr_t>(machine.gregs[REG_RBP]);
+}
+#elif defined(__i386__)
+std::uintptr_t InstructionPointer(const mcontext_t& machine) {
+  return static_cast<std::uintptr_t>(machine.gregs[REG_EIP]);
+}
+std::uintptr_t FramePointer(const mcontext_t& machine) {
+  return static_cast<std::uintptr_t>(machine.gregs[REG_EBP]);
+}
+#elif defined(__aarch64__)
+// No floating-point trap is enabled on 64-bit ARM (the extended arithmetic
+// tests for its own faults); the capture reads the context all the same.
+std::uintptr_t InstructionPointer(const mcontext_t& machine) { return machine.pc; }
+std::uintptr_t FramePointer(const mcontext_t& machine) { return machine.regs[29]; }
+#endif
+
 // Runs on the faulting thread's own stack. For the run's own faults it
 // never returns: the end sequence runs from here.
 void OnFloatingPointSignal(int signal_number, siginfo_t* info, void* context) {
@@ -37,8 +59,7 @@ void OnFloatingPointSignal(int signal_number, siginfo_t* info, void* context) {
       return;
   }
   const mcontext_t& machine = static_cast<const ucontext_t*>(context)->uc_mcontext;
-  FloatingPointFault(number, static_cast<std::uintptr_t>(machine.gregs[REG_RIP]),
-                     static_cast<std::uintptr_t>(machine.gregs[REG_RBP]));
+  FloatingPointFault(number, InstructionPointer(machine), FramePointer(machine));
 }
 
 }  // namespace

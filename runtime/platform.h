@@ -6,7 +6,7 @@
 //   fault_capture_<platform>.cpp  InstallFaultCapture
 //   standard_error_<platform>.cpp WriteStandardError
 // The platform code calls back into the portable runtime only through
-// FloatingPointFault below.
+// FloatingPointFault (runtime/run_time_error.h).
 
 #include <cstddef>
 #include <cstdint>
@@ -50,11 +50,5 @@ StackBounds ThreadStackBounds();
 void CallWithNullFrame(void (*body)());
 
 }  // namespace platform
-
-// The one path of a floating-point fault, called by the platform's fault
-// capture: resets the floating-point unit to its start-up state, then records
-// the run-time error, which runs the end sequence and ends the process.
-[[noreturn]] void FloatingPointFault(std::uint16_t number, std::uintptr_t code_address,
-                                     std::uintptr_t frame);
 
 }  // namespace runtime

@@ -15,4 +15,11 @@ inline constexpr std::uint16_t kErrorDivisionByZero = 208;
 [[noreturn]] void RaiseRunTimeError(std::uint16_t number, std::uintptr_t code_address,
                                     std::uintptr_t frame);
 
+// The one path of a floating-point fault, called by the platform's fault
+// capture and by an extended arithmetic's own tests: resets the
+// floating-point unit to its start-up state, then records the run-time error,
+// which runs the end sequence and ends the process.
+[[noreturn]] void FloatingPointFault(std::uint16_t number, std::uintptr_t code_address,
+                                     std::uintptr_t frame);
+
 }  // namespace runtime

@@ -6,26 +6,61 @@
 
 #include "runtime/platform.h"
 
-// The body runs with a null saved frame pointer: rbp is cleared before the
-// call, so the body's prologue pushes 0, and its return address lies here.
-// The push keeps the stack 16-byte aligned at the call.
+// The trampoline saves the caller's frame pointer, clears it and calls the
+// body, so the body's prologue saves a null frame pointer and the frame walk
+// of a run-time error report ends at the return address into the trampoline.
+// At the call the stack keeps the alignment an ordinary call gives. Plain
+// code, no unwind information: nothing unwinds through the program.
+extern "C" void EnterWithNullFrame(void (*body)()) asm("calc_enter_with_null_frame");
+
+#if defined(__x86_64__)
 asm(R"(
     .text
-    .globl _ZN7runtime8platform17CallWithNullFrameEPFvvE
-    .type _ZN7runtime8platform17CallWithNullFrameEPFvvE, @function
-_ZN7runtime8platform17CallWithNullFrameEPFvvE:
-    .cfi_startproc
+    .globl calc_enter_with_null_frame
+    .type calc_enter_with_null_frame, @function
+calc_enter_with_null_frame:
     pushq %rbp
-    .cfi_def_cfa_offset 16
-    .cfi_offset %rbp, -16
     xorl %ebp, %ebp
     call *%rdi
     popq %rbp
-    .cfi_def_cfa_offset 8
     ret
-    .cfi_endproc
-    .size _ZN7runtime8platform17CallWithNullFrameEPFvvE, .-_ZN7runtime8platform17CallWithNullFrameEPFvvE
+    .size calc_enter_with_null_frame, .-calc_enter_with_null_frame
 )");
+#elif defined(__i386__)
+asm(R"(
+    .text
+    .globl calc_enter_with_null_frame
+    .type calc_enter_with_null_frame, @function
+calc_enter_with_null_frame:
+    pushl %ebp
+    movl 8(%esp), %eax
+    xorl %ebp, %ebp
+    subl $8, %esp
+    call *%eax
+    addl $8, %esp
+    popl %ebp
+    ret
+    .size calc_enter_with_null_frame, .-calc_enter_with_null_frame
+)");
+#elif defined(__aarch64__)
+// The frame record the body's prologue stores is (x29, x30): a null x29 and
+// the return address into the trampoline.
+asm(R"(
+    .text
+    .globl calc_enter_with_null_frame
+    .type calc_enter_with_null_frame, %function
+    .p2align 2
+calc_enter_with_null_frame:
+    stp x29, x30, [sp, #-16]!
+    mov x29, xzr
+    blr x0
+    ldp x29, x30, [sp], #16
+    ret
+    .size calc_enter_with_null_frame, .-calc_enter_with_null_frame
+)");
+#else
+#error "no null-frame entry for this processor"
+#endif
 
 namespace runtime::platform {
 namespace {
@@ -91,6 +126,8 @@ StackBounds ThreadStackBounds() {
   });
   return bounds;
 }
+
+void CallWithNullFrame(void (*body)()) { EnterWithNullFrame(body); }
 
 void EndProcess(int status) { _exit(status); }
 

@@ -25,18 +25,17 @@ namespace {
 
 using testing_support::ChildResult;
 
+// The start-up's entry with a null saved frame pointer.
+constexpr const char* kEntryFunction = "calc_enter_with_null_frame";
 #ifdef CALC_WINDOWS_BUILD_DIR
 const std::string kComputeProbe = wine_testing::WindowsBuildFile("tests/runtime/compute-probe.exe");
 const std::vector<std::string> kProbeCommand = {CALC_WINE, kComputeProbe};
-// The start-up's entry with a null saved frame pointer.
-constexpr const char* kEntryFunction = "calc_enter_with_null_frame";
 std::string FunctionAt(std::uint32_t address) {
   return wine_testing::FunctionAt(kComputeProbe, address);
 }
 #else
 const std::string kComputeProbe = COMPUTE_PROBE;
-const std::vector<std::string> kProbeCommand = {kComputeProbe};
-constexpr const char* kEntryFunction = "runtime::platform::CallWithNullFrame(void (*)())";
+const std::vector<std::string> kProbeCommand = testing_support::ProbeCommand(kComputeProbe);
 std::string FunctionAt(std::uint32_t address) {
   return testing_support::FunctionAt(kComputeProbe, address);
 }
@@ -153,8 +152,9 @@ void PrintTo(const FaultCase& c, std::ostream* os) { *os << "x = " << c.x << ", 
 class ComputeUFault : public testing::TestWithParam<FaultCase> {};
 
 // A fault ends the run inside ComputeU: nothing printed, the report on
-// standard error naming ComputeU (or one of its inline helpers) and the
-// calls back out to start-up, the error number as exit status.
+// standard error naming ComputeU or one of the extended arithmetic's
+// operations and the calls back out to start-up, the error number as exit
+// status.
 TEST_P(ComputeUFault, EndsTheRunWithItsRunTimeError) {
   const FaultCase& c = GetParam();
   const ChildResult run = RunProbe(c.x, c.y);
@@ -166,9 +166,7 @@ TEST_P(ComputeUFault, EndsTheRunWithItsRunTimeError) {
   ASSERT_TRUE(report) << run.error;
   EXPECT_EQ(report->number, c.number);
   const std::string faulting_function = FunctionAt(report->code_address);
-  EXPECT_TRUE(faulting_function.starts_with("calc::ComputeU(") ||
-              faulting_function.starts_with("calc::x87::"))
-      << faulting_function;
+  EXPECT_TRUE(faulting_function.starts_with("calc::")) << faulting_function;
   ASSERT_FALSE(report->call_addresses.empty());
   EXPECT_EQ(FunctionAt(report->call_addresses.back()), kEntryFunction);
 }

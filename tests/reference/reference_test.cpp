@@ -130,6 +130,10 @@ struct HelperCall {
   long double argument;
 };
 
+// Only where the formula runs on the x87: the MPFR layer's helpers are
+// MPFR's own.
+bool HasX87Probe() { return std::string(REFERENCE_X87_PROBE).empty() == false; }
+
 // The helpers' values for every call, from one run of x87-probe.
 std::vector<long double> Evaluate(const std::vector<HelperCall>& calls) {
   std::string input;
@@ -230,6 +234,7 @@ std::vector<long double> HardTrigonometricArguments() {
 }
 
 TEST(HelperReference, SineAndCosineOfHardArgumentsAreWithinTwoUnits) {
+  if (!HasX87Probe()) GTEST_SKIP() << "no x87 helpers in this build";
   std::vector<HelperCall> calls;
   std::vector<int> group_of;
   for (const long double v : HardTrigonometricArguments()) {
@@ -271,6 +276,7 @@ struct Band {
 };
 
 TEST(HelperReference, RandomArgumentsPerBandAreWithinTheirAllowance) {
+  if (!HasX87Probe()) GTEST_SKIP() << "no x87 helpers in this build";
   const std::vector<Band> bands = {
       // Sine and cosine up to 2^63, and beyond: every finite argument is reduced.
       {Function::kSine, -30, 0, true},

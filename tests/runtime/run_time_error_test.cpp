@@ -22,7 +22,7 @@ using testing_support::RunChild;
 
 constexpr const char* kComputeProbe = COMPUTE_PROBE;
 constexpr const char* kRunTimeErrorProbe = RUN_TIME_ERROR_PROBE;
-constexpr const char* kNullFrameEntry = "runtime::platform::CallWithNullFrame(void (*)())";
+constexpr const char* kNullFrameEntry = "calc_enter_with_null_frame";
 
 // x = 0, y = 0: a zero branch value, so the logarithm divides by zero.
 TEST(FloatingPointFault, ReportNamesTheFaultInComputeUAndEveryCallOutToStartUp) {
@@ -36,10 +36,17 @@ TEST(FloatingPointFault, ReportNamesTheFaultInComputeUAndEveryCallOutToStartUp) 
   EXPECT_EQ(report->number, 208u);
   EXPECT_TRUE(FunctionAt(kComputeProbe, report->code_address).starts_with("calc::"))
       << FunctionAt(kComputeProbe, report->code_address);
-  ASSERT_EQ(report->call_addresses.size(), 2u) << run.error;
-  EXPECT_EQ(FunctionAt(kComputeProbe, report->call_addresses[0]),
+  // Where the extended arithmetic is a library of its own (MPFR), the fault
+  // lies in one of its operations, and ComputeU is one call further out.
+  const auto& calls = report->call_addresses;
+  ASSERT_GE(calls.size(), 2u) << run.error;
+  ASSERT_LE(calls.size(), 3u) << run.error;
+  if (calls.size() == 3) {
+    EXPECT_EQ(FunctionAt(kComputeProbe, calls[0]), "calc::ComputeU(double, double)");
+  }
+  EXPECT_EQ(FunctionAt(kComputeProbe, calls[calls.size() - 2]),
             "(anonymous namespace)::ComputeAndPrint()");
-  EXPECT_EQ(FunctionAt(kComputeProbe, report->call_addresses[1]), kNullFrameEntry);
+  EXPECT_EQ(FunctionAt(kComputeProbe, calls.back()), kNullFrameEntry);
 }
 
 struct TargetCase {

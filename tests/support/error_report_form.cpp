@@ -32,8 +32,8 @@ std::optional<ErrorReport> ParseErrorReport(const std::string& bytes) {
 std::string FunctionAt(const std::string& executable, std::uint32_t address) {
   char hex[16];
   (void)std::snprintf(hex, sizeof hex, "0x%08X", address);
-  const std::string output =
-      CommandOutput("addr2line -f -C -e " + ShellQuoted(executable) + " " + hex + " 2>/dev/null");
+  const std::string output = CommandOutput(std::string(ADDR2LINE) + " -f -C -e " +
+                                           ShellQuoted(executable) + " " + hex + " 2>/dev/null");
   return output.substr(0, output.find('\n'));
 }
 

@@ -1,0 +1,192 @@
+// The formula over its two extended layers on one machine: the x87's own
+// arithmetic against GNU MPFR at 64 bits, both under the program's start-up,
+// over the reference's random bands. Z, Q and U agree bit for bit except
+// where the reference lies within its tolerance of a binary64 rounding
+// boundary, and every fault is the same. How many pairs differ, and by how
+// many binary64 steps, is printed per band, for the record.
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cinttypes>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <optional>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "mpfr_reference.h"
+#include "tests/runtime/child_process.h"
+#include "tests/runtime/error_report_form.h"
+
+namespace {
+
+using Pairs = std::vector<std::pair<double, double>>;
+
+class MpfrEnvironment : public testing::Environment {
+ public:
+  void SetUp() override { reference::UseExtendedExponentRange(); }
+};
+const testing::Environment* const kMpfrEnvironment =
+    testing::AddGlobalTestEnvironment(new MpfrEnvironment);
+
+struct Outcome {
+  unsigned fault = 0;
+  double z = 0;
+  double q = 0;
+  double u = 0;
+};
+
+std::uint64_t Bits(double value) { return std::bit_cast<std::uint64_t>(value); }
+
+// Binary64 steps between two values of one sign.
+std::uint64_t StepsApart(double a, double b) {
+  return Bits(a) > Bits(b) ? Bits(a) - Bits(b) : Bits(b) - Bits(a);
+}
+
+// Runs `probe -` on the pairs; one outcome per line it printed, then the
+// fault that ended it, if any.
+std::vector<Outcome> RunProbe(const std::string& probe, const Pairs& pairs) {
+  char path[] = "/tmp/differential_input_XXXXXX";
+  const int fd = mkstemp(path);
+  EXPECT_GE(fd, 0);
+  FILE* input = fdopen(fd, "w");
+  for (const auto& [x, y] : pairs) {
+    (void)std::fprintf(input, "%016" PRIX64 " %016" PRIX64 "\n", Bits(x), Bits(y));
+  }
+  (void)std::fclose(input);
+  int status = 0;
+  const std::string output = testing_support::CommandOutput(
+      "'" + probe + "' - < " + path + " 2> " + path + ".error", &status);
+  std::vector<Outcome> outcomes;
+  for (const std::string& line : testing_support::SplitLines(output, "\n")) {
+    unsigned long long z = 0, q = 0, u = 0;
+    if (std::sscanf(line.c_str(), "Z=%llX Q=%llX U=%llX", &z, &q, &u) != 3) break;
+    outcomes.push_back({0, std::bit_cast<double>(static_cast<std::uint64_t>(z)),
+                        std::bit_cast<double>(static_cast<std::uint64_t>(q)),
+                        std::bit_cast<double>(static_cast<std::uint64_t>(u))});
+  }
+  if (WIFEXITED(status) && WEXITSTATUS(status) != 0) {
+    const std::string error = testing_support::CommandOutput(std::string("cat ") + path + ".error");
+    const auto report = testing_support::ParseErrorReport(error);
+    EXPECT_TRUE(report.has_value()) << error;
+    outcomes.push_back({report ? report->number : 1, 0, 0, 0});
+  }
+  (void)std::remove(path);
+  (void)std::remove((std::string(path) + ".error").c_str());
+  return outcomes;
+}
+
+unsigned ExpectedFault(double x, double y) {
+  const reference::Step z = reference::ReferenceZ(x, y);
+  if (z.fault != 0) return z.fault;
+  const reference::Step q = reference::ReferenceQ(z.stored);
+  if (q.fault != 0) return q.fault;
+  return reference::ReferenceU(x, y, q.stored).fault;
+}
+
+struct Differences {
+  int pairs = 0;        // pairs where Z, Q or U differ at all
+  std::uint64_t z = 0;  // the most binary64 steps apart, per value
+  std::uint64_t q = 0;
+  std::uint64_t u = 0;
+};
+
+// Where two stored values differ, both must be the reference's value or its
+// neighbour across a rounding boundary the extended value lies next to.
+void ExpectBothAccepted(const reference::Step& step, double x87, double mpfr,
+                        const std::string& what) {
+  bool neighbour = false;
+  EXPECT_TRUE(reference::Matches(step, x87, neighbour)) << what << " x87 " << x87;
+  EXPECT_TRUE(reference::Matches(step, mpfr, neighbour)) << what << " MPFR " << mpfr;
+}
+
+void Compare(double x, double y, const Outcome& x87, const Outcome& mpfr, Differences& tally) {
+  char pair[96];
+  (void)std::snprintf(pair, sizeof pair, "x = %a, y = %a:", x, y);
+  EXPECT_EQ(x87.fault, mpfr.fault) << pair;
+  if (x87.fault != 0 || mpfr.fault != 0) return;
+  if (Bits(x87.z) == Bits(mpfr.z) && Bits(x87.q) == Bits(mpfr.q) && Bits(x87.u) == Bits(mpfr.u)) {
+    return;
+  }
+  ++tally.pairs;
+  tally.z = std::max(tally.z, StepsApart(x87.z, mpfr.z));
+  tally.q = std::max(tally.q, StepsApart(x87.q, mpfr.q));
+  tally.u = std::max(tally.u, StepsApart(x87.u, mpfr.u));
+  ExpectBothAccepted(reference::ReferenceZ(x, y), x87.z, mpfr.z, std::string(pair) + " Z");
+  // From a Z that differs on, each layer is held to the reference from its own Z.
+  if (Bits(x87.z) == Bits(mpfr.z)) {
+    ExpectBothAccepted(reference::ReferenceQ(x87.z), x87.q, mpfr.q, std::string(pair) + " Q");
+  }
+  if (Bits(x87.q) == Bits(mpfr.q)) {
+    EXPECT_EQ(Bits(x87.u), Bits(mpfr.u)) << pair << " U";
+  } else {
+    EXPECT_EQ(Bits(mpfr.u), Bits(reference::ReferenceU(x, y, mpfr.q).stored)) << pair << " U";
+  }
+}
+
+// The reference suite's bands and draw: both arguments' exponents in
+// [low, high), one pair in each branch from every two draws.
+struct PairBand {
+  int low;
+  int high;
+};
+
+TEST(ExtendedLayers, AgreeOnTheRandomBandsBitForBitBesideRoundingBoundaries) {
+  const std::vector<PairBand> bands = {{-600, -500}, {-20, 0}, {0, 4},     {4, 20},
+                                       {20, 40},     {40, 63}, {63, 1020}, {1020, 1024}};
+  constexpr int kPairsPerBranch = 400;
+  std::mt19937_64 random(7);
+  for (const PairBand& band : bands) {
+    std::uniform_int_distribution<int> exponent(band.low, band.high - 1);
+    auto draw = [&](bool negative_too) {
+      const double significand = 1 + static_cast<double>(random() >> 12) * 0x1p-52;
+      const double v = std::ldexp(significand, exponent(random));
+      return negative_too && random() % 8 == 0 ? -v : v;
+    };
+    Pairs normal;
+    Pairs faulting;
+    std::map<unsigned, int> faults_of_kind;
+    for (int i = 0; i < kPairsPerBranch; ++i) {
+      const double a = draw(true);
+      const double b = draw(true);
+      for (const auto& pair :
+           {std::pair(std::min(a, b), std::max(a, b)), std::pair(std::max(a, b), std::min(a, b))}) {
+        const unsigned fault = ExpectedFault(pair.first, pair.second);
+        if (fault == 0) {
+          normal.push_back(pair);
+        } else if (faults_of_kind[fault]++ < FAULT_RUNS_PER_KIND) {
+          faulting.push_back(pair);
+        }
+      }
+    }
+    Differences tally;
+    const std::vector<Outcome> x87 = RunProbe(X87_COMPUTE_PROBE, normal);
+    const std::vector<Outcome> mpfr = RunProbe(MPFR_COMPUTE_PROBE, normal);
+    ASSERT_EQ(x87.size(), normal.size());
+    ASSERT_EQ(mpfr.size(), normal.size());
+    for (std::size_t i = 0; i < normal.size(); ++i) {
+      Compare(normal[i].first, normal[i].second, x87[i], mpfr[i], tally);
+    }
+    // A fault ends the probe: one process per faulting pair and layer.
+    for (const auto& pair : faulting) {
+      const std::vector<Outcome> x87_fault = RunProbe(X87_COMPUTE_PROBE, {pair});
+      const std::vector<Outcome> mpfr_fault = RunProbe(MPFR_COMPUTE_PROBE, {pair});
+      ASSERT_EQ(x87_fault.size(), 1u);
+      ASSERT_EQ(mpfr_fault.size(), 1u);
+      EXPECT_NE(x87_fault[0].fault, 0u);
+      Compare(pair.first, pair.second, x87_fault[0], mpfr_fault[0], tally);
+    }
+    std::printf(
+        "pairs in [2^%d, 2^%d): %zu, %zu of them faults; %d differ, at most "
+        "Z %" PRIu64 ", Q %" PRIu64 ", U %" PRIu64 " binary64 steps apart\n",
+        band.low, band.high, normal.size() + faulting.size(), faulting.size(), tally.pairs, tally.z,
+        tally.q, tally.u);
+  }
+}
+
+}  // namespace
