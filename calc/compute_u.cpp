@@ -17,11 +17,11 @@ double ComputeU(double x, double y) {
 
   // x - y < 0 is strict: x = y, and +0 against -0, take the second branch.
   if (x87::IsLess(ex - ey, 0.0L)) {
-    x87::StoreReal(Z, x87::SquareRoot(ex) + x87::Sine(ey));
+    x87::StoreReal(Z, x87::SquareRoot(ex) + Sine(ey));
   } else {
     // The product is not rounded to binary64 first; its sine and cosine come
     // from one reduction of it.
-    const x87::SineCosine tangent_parts = x87::SineAndCosine(ey * ex);
+    const x87::SineCosine tangent_parts = SineAndCosine(ey * ex);
     x87::StoreReal(Z, tangent_parts.sine / tangent_parts.cosine);
   }
 

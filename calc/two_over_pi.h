@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-namespace calc::x87 {
+namespace calc {
 
 inline constexpr std::uint64_t kTwoOverPiWords[] = {
     0x0000000000000000, 0x0000000000000000, 0xa2f9836e4e441529, 0xfc2757d1f534ddc0,
@@ -82,4 +82,4 @@ inline constexpr std::uint64_t kTwoOverPiWords[] = {
 // The number of leading zero bits in front of the first bit after the point.
 inline constexpr int kTwoOverPiLeadingZeroBits = 128;
 
-}  // namespace calc::x87
+}  // namespace calc

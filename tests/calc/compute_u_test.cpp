@@ -167,6 +167,7 @@ TEST_P(ComputeUFault, EndsTheRunWithItsRunTimeError) {
   EXPECT_EQ(report->number, c.number);
   const std::string faulting_function = FunctionAt(report->code_address);
   EXPECT_TRUE(faulting_function.starts_with("calc::ComputeU(") ||
+              faulting_function.starts_with("calc::SineAndCosine(") ||
               faulting_function.starts_with("calc::x87::"))
       << faulting_function;
   ASSERT_FALSE(report->call_addresses.empty());
