@@ -206,12 +206,16 @@ inline Figure CutAfter(const Figure& figure, int kept) {
 [[gnu::always_inline]] inline bool CutLeadingDigits(const detail::LeadingDigits& leading,
                                                     const Request& request, Cut& cut) {
   // The figure's exponent is the leading digits' or, after a carry out of its
-  // first digit, one more: the form must be the same with either (the room is
-  // 37 digits or more, so E is at least 1 on the border).
-  if (leading.exponent == IntegerRoom(request)) return false;
-  const Place place = PlaceOf(request, leading.exponent);
-  const int kept = place.kept;
-  if (static_cast<unsigned>(kept) >= static_cast<unsigned>(kFigureDigits)) return false;
+  // first digit, one more: the form must be the same with either. A fixed cut
+  // inside the digits has E below 17, far from the exponent form's 38 or more.
+  int kept = leading.exponent + request.decimals;
+  bool exponent_form = false;
+  if (static_cast<unsigned>(kept) >= static_cast<unsigned>(kFigureDigits)) {
+    if (!IsExponentForm(request, leading.exponent)) return false;
+    kept = Significant(request);
+    exponent_form = true;
+    if (kept == kFigureDigits) return false;
+  }
   const DroppedDigits& dropped = Dropping(leading.count - kept);
   const uint64_t quotient = DropDigits(leading.digits, dropped);
   const uint64_t rest = leading.digits - quotient * dropped.unit;
@@ -219,7 +223,7 @@ inline Figure CutAfter(const Figure& figure, int kept) {
   if (rest >= undecided_from && rest < dropped.half) return false;
   const uint64_t digits = quotient + (rest >= dropped.half ? 1 : 0);
   const int carried_out = digits == PowerOfTen(kept) ? 1 : 0;
-  cut = {{digits, kept + carried_out, leading.exponent + carried_out}, place.exponent_form};
+  cut = {{digits, kept + carried_out, leading.exponent + carried_out}, exponent_form};
   return true;
 }
 
@@ -373,9 +377,8 @@ struct SeventeenDigits {
 
 inline void Store(char* out, uint64_t word) { std::memcpy(out, &word, sizeof word); }
 
-// The one writer, into the caller's storage: the digits in whole words, which
-// may write past the text's end (the last digits run over zeros that follow
-// them) but never past the storage.
+// The one writer, into the caller's storage: digits in whole words, which
+// may store past the text's end but never past the storage.
 class TextWriter {
  public:
   explicit TextWriter(std::span<char, kMaxRealText> text)
@@ -402,10 +405,15 @@ class TextWriter {
   [[gnu::always_inline]] void Run(const DigitRun& run, int decimals) {
     const SeventeenDigits digits = DigitsOf(run.digits);
     char* const point = out_ + (run.length - decimals);
-    out_ = PutRunEnd(out_, digits, run, run.length);
+    // Mostly the run is digits only, with room in the storage for a whole
+    // word after it.
+    constexpr int kPlainRoom = kFigureDigits + 1 + 8;
+    const bool plain =
+        run.trailing_zeros == 0 && run.length <= kFigureDigits && limit_ - out_ >= kPlainRoom;
+    out_ = PutRunEnd(out_, digits, run, run.length, plain);
     if (decimals > 0) {
       *point = '.';
-      out_ = PutRunEnd(point + 1, digits, run, decimals);
+      out_ = PutRunEnd(point + 1, digits, run, decimals, plain);
     }
   }
 
@@ -423,28 +431,27 @@ class TextWriter {
 
  private:
   // The last `count` characters of the run at out, and their end: zeros in
-  // front of the digits, up to 17 digits, the zeros after them. Mostly they
-  // are digits only.
+  // front of the digits, up to 17 digits, the zeros after them.
   [[gnu::always_inline]] char* PutRunEnd(char* out, const SeventeenDigits& digits,
-                                         const DigitRun& run, int count) const {
-    if (run.trailing_zeros == 0 && count <= kFigureDigits) [[likely]] {
-      PutLastDigits(out, digits, count);
+                                         const DigitRun& run, int count, bool plain) const {
+    if (plain) [[likely]] {
+      PutLastDigits(out, digits, count, true);
       return out + count;
     }
     const int trailing = std::min(count, run.trailing_zeros);
     const int from_digits = std::min(count - trailing, kFigureDigits);
     out = PutZeros(out, count - trailing - from_digits);
-    if (from_digits > 0) PutLastDigits(out, digits, from_digits);
+    if (from_digits > 0) PutLastDigits(out, digits, from_digits, limit_ - out >= 8);
     return PutZeros(out + from_digits, trailing);
   }
 
   // The last `count` (1..17) of the digits at out. With eight or fewer, a
-  // whole word is stored where the storage has room for it.
-  [[gnu::always_inline]] void PutLastDigits(char* out, const SeventeenDigits& digits,
-                                            int count) const {
+  // whole word is stored if it fits in the storage.
+  [[gnu::always_inline]] static void PutLastDigits(char* out, const SeventeenDigits& digits,
+                                                   int count, bool word_fits) {
     if (count <= 8) {
       const uint64_t word = digits.lower >> (8 * (8 - count));
-      if (limit_ - out >= 8) {
+      if (word_fits) {
         Store(out, word);
       } else {
         std::memcpy(out, &word, static_cast<std::size_t>(count));
