@@ -239,14 +239,17 @@ inline Figure CutAfter(const Figure& figure, int kept) {
 
 // The cut of a finite value.
 [[gnu::always_inline]] inline Cut CutValue(double value, uint64_t bits, const Request& request) {
-  const bool zero = (bits << 1) == 0;
+  // Zero's figure is empty, and its fixed text short.
+  if ((bits << 1) == 0) [[unlikely]] {
+    return {{0, 0, 1}, false};
+  }
   Cut cut;
-  if (!zero && MayCutLeadingDigits(bits, request) &&
+  if (MayCutLeadingDigits(bits, request) &&
       CutLeadingDigits(detail::LeadingDigitsOf(value), request, cut)) [[likely]] {
     return cut;
   }
   // Else the figure's cut, which always succeeds.
-  const Figure figure = zero ? Figure{0, 0, 1} : detail::FigureOf(value);
+  const Figure figure = detail::FigureOf(value);
   const Place place = PlaceOf(request, figure.exponent);
   return {CutAfter(figure, place.kept), place.exponent_form};
 }
