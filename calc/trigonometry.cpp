@@ -192,7 +192,7 @@ constexpr Wide<2> kHalfPi = {0xc4c6628b80dc1cd1, 0xc90fdaa22168c234};
 constexpr int kHalfPiBits = 127;
 // The fraction's bits kept, from its highest set bit down.
 constexpr int kKeptFractionBits = 128;
-// The extended format's significand.
+// The bits of the extended format's significand.
 constexpr int kSignificandBits = 64;
 
 struct HighLow {
