@@ -60,13 +60,13 @@ void Evaluate(benchmark::State& state) {
 }
 
 BENCHMARK(Evaluate<BareSine, Ordinary>)->Name("fsin/ordinary");
-BENCHMARK(Evaluate<calc::x87::Sine, Ordinary>)->Name("Sine/ordinary");
+BENCHMARK(Evaluate<calc::Sine, Ordinary>)->Name("Sine/ordinary");
 BENCHMARK(Evaluate<BareCosine, Ordinary>)->Name("fcos/ordinary");
-BENCHMARK(Evaluate<calc::x87::Cosine, Ordinary>)->Name("Cosine/ordinary");
+BENCHMARK(Evaluate<calc::Cosine, Ordinary>)->Name("Cosine/ordinary");
 BENCHMARK(Evaluate<BareSine, Large>)->Name("fsin/near_1e12");
-BENCHMARK(Evaluate<calc::x87::Sine, Large>)->Name("Sine/near_1e12");
+BENCHMARK(Evaluate<calc::Sine, Large>)->Name("Sine/near_1e12");
 BENCHMARK(Evaluate<BareCosine, Large>)->Name("fcos/near_1e12");
-BENCHMARK(Evaluate<calc::x87::Cosine, Large>)->Name("Cosine/near_1e12");
+BENCHMARK(Evaluate<calc::Cosine, Large>)->Name("Cosine/near_1e12");
 
 }  // namespace
 

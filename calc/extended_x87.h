@@ -16,7 +16,6 @@ inline Extended ToExtended(double v) { return v; }
 using x87::Exponential;
 using x87::IsLess;
 using x87::NaturalLogarithm;
-using x87::SineAndCosine;
 using x87::SineCosine;
 using x87::SquareRoot;
 using x87::StoreReal;

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "calc/two_over_pi.h"
+#include "calc/wide_multiply.h"
 #include "calc/x87.h"
 
 // Why integer arithmetic, and one way for every argument: the product of the
@@ -18,7 +19,7 @@
 // a few integer multiplications, with no second method to keep consistent
 // and no floating-point operation that could trap on a huge value.
 
-namespace calc::x87 {
+namespace calc {
 namespace {
 
 using Word = std::uint64_t;
@@ -26,27 +27,6 @@ using Word = std::uint64_t;
 // An unsigned integer of N 64-bit words, the least significant first.
 template <std::size_t N>
 using Wide = std::array<Word, N>;
-
-struct WordPair {
-  Word high;
-  Word low;
-};
-
-// a * b in full, from four 32-bit products (no 128-bit type on 32-bit x86).
-[[gnu::always_inline]] inline WordPair MultiplyWords(Word a, Word b) {
-  constexpr Word kLow32 = 0xffffffff;
-  const Word a_low = a & kLow32;
-  const Word a_high = a >> 32;
-  const Word b_low = b & kLow32;
-  const Word b_high = b >> 32;
-  const Word low_low = a_low * b_low;
-  const Word high_low = a_high * b_low;
-  const Word low_high = a_low * b_high;
-  const Word high_high = a_high * b_high;
-  // At most (2^32 - 1) * 2 + (2^32 - 1)^2 = 2^64 - 1: no carry is lost.
-  const Word middle = (low_low >> 32) + (high_low & kLow32) + low_high;
-  return {high_high + (high_low >> 32) + (middle >> 32), (middle << 32) | (low_low & kLow32)};
-}
 
 // The low N words of a * b, row by row. Each step adds a word product, the
 // word already there and the carry: at most 2^128 - 1, so two words hold it.
@@ -56,7 +36,7 @@ template <std::size_t N, std::size_t A, std::size_t B>
   for (std::size_t i = 0; i < A; ++i) {
     Word carry = 0;
     for (std::size_t j = 0; j < B && i + j < N; ++j) {
-      const WordPair part = MultiplyWords(a[i], b[j]);
+      const WordProduct part = MultiplyWords(a[i], b[j]);
       Word low = part.low + product[i + j];
       Word high = part.high + (low < part.low ? 1 : 0);
       low += carry;
@@ -127,9 +107,6 @@ Wide<4> TwoOverPiWindow(int first) {
   return window;
 }
 
-// pi/2 * 2^127, truncated: pi/2 to 128 bits.
-constexpr Wide<2> kHalfPi = {0xc4c6628b80dc1cd1, 0xc90fdaa22168c234};
-
 // The 80-bit extended format: a 64-bit significand with its integer bit, then
 // the sign and a 15-bit exponent biased by 16383.
 constexpr int kExponentBias = 16383;
@@ -175,60 +152,95 @@ struct Reduced {
 // pi/4 is 0xc90fdaa22168c234c4... * 2^-64; a significand up to these 64 bits
 // with the exponent of pi/4 is below it.
 constexpr Word kQuarterPiSignificand = 0xc90fdaa22168c234;
+constexpr int kQuarterPiExponent = -1;
+
+// The product of the significand with the window is v * 2/pi with its point
+// 254 bits up, modulo 4: the two bits above the point, the top of its last
+// word, are the quadrant; the 254 below, the fraction.
+constexpr int kFractionBits = 254;
+constexpr int kPointInTopWord = kFractionBits - 3 * 64;                // 62
+constexpr Word kFractionOfTopWord = (Word{1} << kPointInTopWord) - 1;  // below the point
+constexpr int kHalfBitInTopWord = kPointInTopWord - 1;                 // the fraction's first bit
+
+// |v| * 2/pi = quadrant + f, with f the fraction rounded to the nearest
+// quadrant: |f| <= 1/2.
+struct Quadrant {
+  unsigned quadrant;
+  Wide<4> fraction;  // |f| * 2^254
+  bool below;        // f < 0: |v| lies below quadrant * pi/2
+};
+
+// The first step, all integer: for |v| = m 2^(e-63), with m the significand.
+// Bit i of 2/pi (weight 2^-i) adds a multiple of 4 to |v| * 2/pi for every
+// i <= e - 65: those are left out, and the window from bit e - 64 on makes
+// m * window = |v| * 2/pi * 2^254, modulo 4 * 2^254.
+Quadrant QuadrantOf(Word significand, int exponent) {
+  const Wide<4> window = TwoOverPiWindow(exponent - 64);
+  Wide<4> fraction = Multiply<4>(Wide<1>{significand}, window);
+  const Word top = fraction[3];
+  // A fraction of one half or more rounds up: it becomes 1 - fraction, which
+  // modulo 1 is its negation.
+  const bool below = ((top >> kHalfBitInTopWord) & 1) != 0;
+  if (below) fraction = Negate(fraction);
+  fraction[3] &= kFractionOfTopWord;
+  const auto quadrant = static_cast<unsigned>((top >> kPointInTopWord) + (below ? 1 : 0)) & 3;
+  return {quadrant, fraction, below};
+}
+
+// pi/2 to 128 bits: pi/2 * 2^127, truncated.
+constexpr Wide<2> kHalfPi = {0xc4c6628b80dc1cd1, 0xc90fdaa22168c234};
+constexpr int kHalfPiBits = 127;
+// The fraction's bits kept, from its highest set bit down.
+constexpr int kKeptFractionBits = 128;
+// The bits of the extended format's significand.
+constexpr int kSignificandBits = 64;
+
+struct HighLow {
+  long double high;
+  long double low;
+};
+
+// The second step: r = fraction * 2^-254 * pi/2, as high + low. With the
+// fraction's top 128 bits T, from bit `highest`: r = T * kHalfPi *
+// 2^(highest - 127 - 254 - 127), and T * kHalfPi lies in [2^254, 2^256).
+HighLow TimesHalfPi(const Wide<4>& fraction, bool negative) {
+  const int highest = HighestBit(fraction);
+  if (highest < 0) return {negative ? -0.0L : 0.0L, 0};
+  const Wide<4> scaled = Multiply<4>(TopBits(fraction, highest), kHalfPi);
+  const int scaled_top = HighestBit(scaled);
+  const Wide<2> bits = TopBits(scaled, scaled_top);
+  const int exponent = highest - (kKeptFractionBits - 1) - kFractionBits - kHalfPiBits + scaled_top;
+  const long double high = Encode(bits[1], exponent, negative);
+  // The next 64 bits, exactly (a conversion of 64 bits to extended is), in
+  // units of 2^(exponent - 127), 64 bits below high's last place.
+  const int low_unit = exponent - (kSignificandBits - 1) - kSignificandBits;
+  const long double low_scale = Encode(Word{1} << (kSignificandBits - 1), low_unit, negative);
+  return {high, static_cast<long double>(bits[0]) * low_scale};
+}
 
 Reduced Reduce(long double v) {
   const ExtendedParts parts = Decode(v);
   const int exponent = static_cast<int>(parts.sign_and_exponent & kExponentMask) - kExponentBias;
-  const bool negative = (parts.sign_and_exponent & kSignBit) != 0;
   // Zero, subnormals, |v| <= pi/4, infinities and NaNs go to the instruction
   // unchanged.
-  if (exponent < -1 || (exponent == -1 && parts.significand <= kQuarterPiSignificand) ||
+  if (exponent < kQuarterPiExponent ||
+      (exponent == kQuarterPiExponent && parts.significand <= kQuarterPiSignificand) ||
       exponent == static_cast<int>(kExponentMask) - kExponentBias) {
     return {0, v, 0};
   }
-
-  // v = m 2^(e-63) with m the significand. Bit i of 2/pi (weight 2^-i) adds a
-  // multiple of 4 to v * 2/pi for every i <= e - 65: those are left out, and
-  // the window from bit e - 64 on makes m * window = v * 2/pi * 2^254, modulo
-  // 4 * 2^254. Its two top bits are the quadrant, the 254 below the fraction.
-  const Wide<4> window = TwoOverPiWindow(exponent - 64);
-  const Wide<4> product = Multiply<4>(Wide<1>{parts.significand}, window);
-  const Word top = product[3];
-  unsigned quadrant = static_cast<unsigned>(top >> 62);
-  Wide<4> fraction = product;
-  fraction[3] &= ~(Word{3} << 62);
-  // A fraction of one half or more rounds up: v * 2/pi = k + f, |f| <= 1/2.
-  bool fraction_negative = false;
-  if ((top >> 61 & 1) != 0) {
-    quadrant = (quadrant + 1) & 3;
-    fraction = Negate(fraction);
-    fraction[3] &= ~(Word{3} << 62);
-    fraction_negative = true;
-  }
-  if (negative) quadrant = (4 - quadrant) & 3;
-  const bool r_negative = negative != fraction_negative;
-
-  const int highest = HighestBit(fraction);
-  if (highest < 0) return {quadrant, r_negative ? -0.0L : 0.0L, 0};
-
-  // r = fraction * 2^-254 * pi/2. With the fraction's top 128 bits T, from
-  // bit `highest`: r = T * kHalfPi * 2^(highest - 127 - 254 - 127), and
-  // T * kHalfPi lies in [2^254, 2^256).
-  const Wide<4> scaled = Multiply<4>(TopBits(fraction, highest), kHalfPi);
-  const int scaled_top = HighestBit(scaled);
-  const Wide<2> bits = TopBits(scaled, scaled_top);
-  const int r_exponent = highest - 508 + scaled_top;
-  const long double high = Encode(bits[1], r_exponent, r_negative);
-  // The next 64 bits, exactly: a conversion of 64 bits to extended is exact.
-  const long double low_scale = Encode(Word{1} << 63, r_exponent - 127, r_negative);
-  return {quadrant, high, static_cast<long double>(bits[0]) * low_scale};
+  const Quadrant q = QuadrantOf(parts.significand, exponent);
+  // v's sign, in one place: -v lies as far below the quadrant -k as v lies
+  // above k, so the quadrant turns round and r changes sign.
+  const bool negative = (parts.sign_and_exponent & kSignBit) != 0;
+  const HighLow r = TimesHalfPi(q.fraction, negative != q.below);
+  return {negative ? (4 - q.quadrant) & 3 : q.quadrant, r.high, r.low};
 }
 
 }  // namespace
 
-SineCosine SineAndCosine(long double v) {
+x87::SineCosine SineAndCosine(long double v) {
   const Reduced r = Reduce(v);
-  const SineCosine part = SineAndCosineOfReduced(r.high);
+  const x87::SineCosine part = x87::SineAndCosineOfReduced(r.high);
   // sin(h + l) = sin h + l cos h and cos(h + l) = cos h - l sin h, to far
   // below the last place since l is below one unit of h.
   const long double sine = part.sine + r.low * part.cosine;
@@ -245,4 +257,4 @@ SineCosine SineAndCosine(long double v) {
   }
 }
 
-}  // namespace calc::x87
+}  // namespace calc

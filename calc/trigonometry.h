@@ -15,12 +15,12 @@
 
 #include "calc/x87.h"
 
-namespace calc::x87 {
+namespace calc {
 
 // sin(v) and cos(v), v in radians, from one reduction of v.
-SineCosine SineAndCosine(long double v);
+x87::SineCosine SineAndCosine(long double v);
 
 inline long double Sine(long double v) { return SineAndCosine(v).sine; }
 inline long double Cosine(long double v) { return SineAndCosine(v).cosine; }
 
-}  // namespace calc::x87
+}  // namespace calc

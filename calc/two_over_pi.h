@@ -2,13 +2,13 @@
 // The binary digits of 2/pi that argument reduction multiplies by, enough for
 // every finite extended argument: 2 / pi = 0.a2f9836e... in hexadecimal. Two
 // zero words come first, for the integer part and the bits above it, so that a
-// window for an argument below 2^64 starts inside the table too. Computed with
-// Machin's formula in integer arithmetic; the tests check every word against
-// an independent multiple-precision value.
+// window for an argument below 2^64 starts inside the table too. Written by
+// calc/make_two_over_pi_table.cpp (Machin's formula in integer arithmetic);
+// the tests check every word against an independent multiple-precision value.
 
 #include <cstdint>
 
-namespace calc::x87 {
+namespace calc {
 
 inline constexpr std::uint64_t kTwoOverPiWords[] = {
     0x0000000000000000, 0x0000000000000000, 0xa2f9836e4e441529, 0xfc2757d1f534ddc0,
@@ -82,4 +82,4 @@ inline constexpr std::uint64_t kTwoOverPiWords[] = {
 // The number of leading zero bits in front of the first bit after the point.
 inline constexpr int kTwoOverPiLeadingZeroBits = 128;
 
-}  // namespace calc::x87
+}  // namespace calc

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "calc/wide_multiply.h"
+
 // How the figure is found. A finite non-zero binary64 is m * 2^e with m below
 // 2^53. Choose k so that x = m * 2^e / 10^k lies in [10^17, 10^19): then the
 // 18 leading digits of the value are those of floor(x) (or of floor(x) / 10
@@ -233,28 +235,6 @@ static_assert(InversesOfFiveHold());
 // ---------------------------------------------------------------------------
 // x = m * 2^e / 10^k.
 
-struct Product128 {
-  uint64_t high;
-  uint64_t low;
-};
-
-inline Product128 Multiply64(uint64_t a, uint64_t b) {
-#if defined(__SIZEOF_INT128__)
-  __extension__ using Unsigned128 = unsigned __int128;
-  const Unsigned128 product = static_cast<Unsigned128>(a) * b;
-  return {static_cast<uint64_t>(product >> 64), static_cast<uint64_t>(product)};
-#else
-  const uint64_t a_low = a & 0xFFFFFFFFu, a_high = a >> 32;
-  const uint64_t b_low = b & 0xFFFFFFFFu, b_high = b >> 32;
-  const uint64_t low_low = a_low * b_low;
-  const uint64_t high_low = a_high * b_low;
-  const uint64_t low_high = a_low * b_high;
-  const uint64_t middle = (low_low >> 32) + (high_low & 0xFFFFFFFFu) + (low_high & 0xFFFFFFFFu);
-  return {a_high * b_high + (high_low >> 32) + (low_high >> 32) + (middle >> 32),
-          (middle << 32) | (low_low & 0xFFFFFFFFu)};
-#endif
-}
-
 // x is an integer when m supplies the factors of 2 and 5 that 2^e / 10^k lacks.
 bool IsInteger(uint64_t m, int e, int k) {
   const int twos = e - k;
@@ -284,8 +264,8 @@ inline Truncated ScaledProduct(uint64_t m, int e, int k) {
   // least 2^127, so s is at least bit_width(m) + 63 (which bounds the error
   // by m / 2^s < 2^-63) and at most 124 (m * g has at most 181 bits, x at
   // least 56).
-  const Product128 low = Multiply64(m, power.low);
-  const Product128 high = Multiply64(m, power.high);
+  const calc::WordProduct low = calc::MultiplyWords(m, power.low);
+  const calc::WordProduct high = calc::MultiplyWords(m, power.high);
   const uint64_t word0 = low.low;
   const uint64_t word1 = low.high + high.low;
   const uint64_t word2 = high.high + (word1 < low.high ? 1 : 0);
@@ -296,17 +276,13 @@ inline Truncated ScaledProduct(uint64_t m, int e, int k) {
                                                                                  << (63 - offset)};
 }
 
-// Within 2^-63 below integer + 1: x is on it, or on either side of it.
-bool ReachesNextInteger(const Truncated& x, uint64_t m, int e, int k) {
-  return IsInteger(m, e, k) || CompareScaled(m, e, k, x.integer + 1) >= 0;
-}
-
-constexpr bool IsNearNextInteger(const Truncated& x) { return x.fraction >= ~uint64_t{0} - 1; }
-
-Scaled Scale(uint64_t m, int e, int k) {
+// floor(x) exactly, and whether x is an integer. The product settles both
+// unless its fraction lies within 2^-63 below 1: there x is integer + 1, or
+// just below or above it.
+[[gnu::always_inline]] inline Scaled Scale(uint64_t m, int e, int k) {
   const Truncated x = ScaledProduct(m, e, k);
   if (x.fraction == 0) return {x.integer, !IsInteger(m, e, k)};
-  if (!IsNearNextInteger(x)) return {x.integer, true};
+  if (x.fraction < ~uint64_t{0} - 1) return {x.integer, true};
   if (IsInteger(m, e, k)) return {x.integer + 1, false};
   return {CompareScaled(m, e, k, x.integer + 1) < 0 ? x.integer : x.integer + 1, true};
 }
@@ -350,10 +326,9 @@ void DropCarriedZeros(Figure& figure) {
 
 LeadingDigits LeadingDigitsOf(double value) {
   const Decoded decoded = Decode(value);
-  const Truncated x = ScaledProduct(decoded.m, decoded.e, decoded.k);
-  const uint64_t digits =
-      IsNearNextInteger(x) && ReachesNextInteger(x, decoded.m, decoded.e, decoded.k) ? x.integer + 1
-                                                                                     : x.integer;
+  // Only the floor: whether x is an integer is not asked, and its test drops
+  // out with the unused result.
+  const uint64_t digits = Scale(decoded.m, decoded.e, decoded.k).floor;
   const bool nineteen = digits >= kTenToThe18;
   return {digits, 18 + (nineteen ? 1 : 0), decoded.k + 18 + (nineteen ? 1 : 0)};
 }

@@ -48,10 +48,10 @@ void EvaluateEachLine() {
     const long double v = FromBits(sign_and_exponent, significand);
     switch (line[0]) {
       case 'S':
-        PrintBits(calc::x87::Sine(v));
+        PrintBits(calc::Sine(v));
         break;
       case 'C':
-        PrintBits(calc::x87::Cosine(v));
+        PrintBits(calc::Cosine(v));
         break;
       case 'L':
         PrintBits(calc::x87::NaturalLogarithm(v));

@@ -328,12 +328,12 @@ TEST(HelperReference, RandomArgumentsPerBandAreWithinTheirAllowance) {
 
 // The reduction's table is 2/pi.
 TEST(HelperReference, TheTableOfTwoOverPiIsTwoOverPi) {
-  constexpr int kLeadingWords = calc::x87::kTwoOverPiLeadingZeroBits / 64;
-  const auto table_words = static_cast<int>(std::size(calc::x87::kTwoOverPiWords)) - kLeadingWords;
+  constexpr int kLeadingWords = calc::kTwoOverPiLeadingZeroBits / 64;
+  const auto table_words = static_cast<int>(std::size(calc::kTwoOverPiWords)) - kLeadingWords;
   const std::vector<std::uint64_t> words = reference::TwoOverPiWords(table_words);
-  for (int i = 0; i < kLeadingWords; ++i) EXPECT_EQ(calc::x87::kTwoOverPiWords[i], 0u);
+  for (int i = 0; i < kLeadingWords; ++i) EXPECT_EQ(calc::kTwoOverPiWords[i], 0u);
   for (int i = 0; i < table_words; ++i) {
-    EXPECT_EQ(calc::x87::kTwoOverPiWords[i + kLeadingWords], words[static_cast<std::size_t>(i)])
+    EXPECT_EQ(calc::kTwoOverPiWords[i + kLeadingWords], words[static_cast<std::size_t>(i)])
         << "word " << i;
   }
 }
