@@ -4,63 +4,27 @@
 #include <cstddef>
 #include <string_view>
 
+#include "runtime/null_frame_entry.h"
 #include "runtime/platform.h"
 
-// The trampoline saves the caller's frame pointer, clears it and calls the
-// body, so the body's prologue saves a null frame pointer and the frame walk
-// of a run-time error report ends at the return address into the trampoline.
-// At the call the stack keeps the alignment an ordinary call gives. Plain
-// code, no unwind information: nothing unwinds through the program.
 extern "C" void EnterWithNullFrame(void (*body)()) asm("calc_enter_with_null_frame");
 
 #if defined(__x86_64__)
-asm(R"(
-    .text
-    .globl calc_enter_with_null_frame
-    .type calc_enter_with_null_frame, @function
-calc_enter_with_null_frame:
-    pushq %rbp
-    xorl %ebp, %ebp
-    call *%rdi
-    popq %rbp
-    ret
-    .size calc_enter_with_null_frame, .-calc_enter_with_null_frame
-)");
+#define CALC_NULL_FRAME_ENTRY CALC_NULL_FRAME_ENTRY_X86_64
 #elif defined(__i386__)
-asm(R"(
-    .text
-    .globl calc_enter_with_null_frame
-    .type calc_enter_with_null_frame, @function
-calc_enter_with_null_frame:
-    pushl %ebp
-    movl 8(%esp), %eax
-    xorl %ebp, %ebp
-    subl $8, %esp
-    call *%eax
-    addl $8, %esp
-    popl %ebp
-    ret
-    .size calc_enter_with_null_frame, .-calc_enter_with_null_frame
-)");
+#define CALC_NULL_FRAME_ENTRY CALC_NULL_FRAME_ENTRY_I386
 #elif defined(__aarch64__)
-// The frame record the body's prologue stores is (x29, x30): a null x29 and
-// the return address into the trampoline.
-asm(R"(
-    .text
-    .globl calc_enter_with_null_frame
-    .type calc_enter_with_null_frame, %function
-    .p2align 2
-calc_enter_with_null_frame:
-    stp x29, x30, [sp, #-16]!
-    mov x29, xzr
-    blr x0
-    ldp x29, x30, [sp], #16
-    ret
-    .size calc_enter_with_null_frame, .-calc_enter_with_null_frame
-)");
+#define CALC_NULL_FRAME_ENTRY CALC_NULL_FRAME_ENTRY_AARCH64
 #else
 #error "no null-frame entry for this processor"
 #endif
+
+asm("    .text\n"
+    "    .globl calc_enter_with_null_frame\n"
+    "    .type calc_enter_with_null_frame, %function\n"
+    "    .p2align 2\n"
+    "calc_enter_with_null_frame:\n" CALC_NULL_FRAME_ENTRY
+    "    .size calc_enter_with_null_frame, .-calc_enter_with_null_frame\n");
 
 namespace runtime::platform {
 namespace {

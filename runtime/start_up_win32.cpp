@@ -3,29 +3,15 @@
 
 #include <windows.h>
 
+#include "runtime/null_frame_entry.h"
 #include "runtime/platform.h"
 
-// The trampoline pushes the caller's frame pointer, clears it and calls the
-// body, so the body's prologue saves a null frame pointer and the frame walk
-// of a run-time error report ends at the return address into the trampoline.
-// The extra 8 bytes keep the stack at the alignment the body would see after
-// an ordinary call.
 extern "C" void EnterWithNullFrame(void (*body)()) asm("calc_enter_with_null_frame");
 
-asm(R"(
-  .text
-  .globl calc_enter_with_null_frame
-  .def calc_enter_with_null_frame; .scl 2; .type 32; .endef
-calc_enter_with_null_frame:
-  pushl %ebp
-  movl 8(%esp), %eax
-  xorl %ebp, %ebp
-  subl $8, %esp
-  call *%eax
-  addl $8, %esp
-  popl %ebp
-  ret
-)");
+asm("  .text\n"
+    "  .globl calc_enter_with_null_frame\n"
+    "  .def calc_enter_with_null_frame; .scl 2; .type 32; .endef\n"
+    "calc_enter_with_null_frame:\n" CALC_NULL_FRAME_ENTRY_I386);
 
 namespace runtime::platform {
 
