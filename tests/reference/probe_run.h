@@ -43,9 +43,8 @@ struct PairBand {
 
 // The bands of random pairs, from tiny to the edge of overflow, and how many
 // pairs each branch gets per band.
-inline const std::vector<PairBand> kRandomPairBands = {{-600, -500}, {-20, 0}, {0, 4},
-                                                       {4, 20},      {20, 40}, {40, 63},
-                                                       {63, 1020},   {1020, 1024}};
+inline const std::vector<PairBand> kRandomPairBands = {
+    {-600, -500}, {-20, 0}, {0, 4}, {4, 20}, {20, 40}, {40, 63}, {63, 1020}, {1020, 1024}};
 inline constexpr int kRandomPairsPerBranch = 400;
 inline constexpr std::mt19937_64::result_type kRandomPairsSeed = 7;
 

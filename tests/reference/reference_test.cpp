@@ -131,8 +131,8 @@ TEST(HelperReference, ExtendedValuesAreReadAndWrittenByTheirBits) {
     const long double value = testing_support::FromBits(pattern.bits);
     EXPECT_EQ(std::memcmp(&value, &pattern.value, 10), 0) << std::hexfloat << pattern.value;
     const ExtendedBits bits = testing_support::BitsOf(pattern.value);
-    EXPECT_EQ(bits.sign_and_exponent, pattern.bits.sign_and_exponent) << std::hexfloat
-                                                                       << pattern.value;
+    EXPECT_EQ(bits.sign_and_exponent, pattern.bits.sign_and_exponent)
+        << std::hexfloat << pattern.value;
     EXPECT_EQ(bits.significand, pattern.bits.significand) << std::hexfloat << pattern.value;
   }
 }
@@ -421,7 +421,7 @@ TEST(ComputeUReference, HardPairsMatchTheReference) {
     }
   }
   for (const auto& pair :
-       Pairs{{0x1p64, 1},
+       std::vector<std::pair<double, double>>{{0x1p64, 1},
                                               {0x1p64, 3},
                                               {0x1p1023, 0x1p1000},
                                               {1.7976931348623157e308, 1.7976931348623157e308},
