@@ -153,7 +153,9 @@ struct LinuxPackage {
   const char* runner;  // the emulator the program runs under, or ""
 };
 
-void PrintTo(const LinuxPackage& package, std::ostream* os) { *os << package.deb; }
+void PrintTo(const LinuxPackage& package, std::ostream* os) {
+  *os << std::filesystem::path(package.deb).filename().string();
+}
 
 // The arm64 package only where qemu-user is at hand (tests/package/CMakeLists.txt).
 std::vector<LinuxPackage> LinuxPackages() {
