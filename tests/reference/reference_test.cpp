@@ -85,7 +85,7 @@ struct HelperCall {
 
 // Only where the formula runs on the x87: the MPFR layer's helpers are
 // MPFR's own.
-bool HasX87Probe() { return std::string(REFERENCE_X87_PROBE).empty() == false; }
+bool HasX87Probe() { return !std::string(REFERENCE_X87_PROBE).empty(); }
 
 // The helpers' values for every call, from one run of x87-probe.
 std::vector<long double> Evaluate(const std::vector<HelperCall>& calls) {
@@ -328,7 +328,7 @@ const std::vector<std::string> kComputeProbe = UnderRunner(REFERENCE_COMPUTE_PRO
 std::vector<Outcome> ComputeAll(const Pairs& pairs) {
   const ProbeRun run = RunProbe(kComputeProbe, PairLines(pairs));
   EXPECT_EQ(run.exit_status, 0) << run.error;
-  const std::vector<Outcome> outcomes = Outcomes(run.lines);
+  std::vector<Outcome> outcomes = Outcomes(run.lines);
   EXPECT_EQ(outcomes.size(), pairs.size());
   return outcomes;
 }
