@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "tests/runtime/child_process.h"
-#include "tests/runtime/error_report_form.h"
+#include "tests/support/child_process.h"
+#include "tests/support/error_report_form.h"
 #ifdef CALC_WINDOWS_BUILD_DIR
-#include "tests/windows/wine_pane.h"
+#include "tests/support/wine_pane.h"
 #endif
 
 namespace {

@@ -8,33 +8,18 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 #include "calc/trigonometry.h"
 #include "calc/x87.h"
 #include "runtime/start_up.h"
+#include "tests/support/extended_bits.h"
 
 namespace {
 
-long double FromBits(unsigned sign_and_exponent, std::uint64_t significand) {
-  unsigned char bytes[sizeof(long double)] = {};
-  const auto high = static_cast<std::uint16_t>(sign_and_exponent);
-  std::memcpy(bytes, &significand, sizeof significand);
-  std::memcpy(bytes + sizeof significand, &high, sizeof high);
-  long double value = 0;
-  std::memcpy(&value, bytes, sizeof value);
-  return value;
-}
-
 void PrintBits(long double value) {
-  unsigned char bytes[sizeof value];
-  std::memcpy(bytes, &value, sizeof value);
-  std::uint64_t significand = 0;
-  std::uint16_t high = 0;
-  std::memcpy(&significand, bytes, sizeof significand);
-  std::memcpy(&high, bytes + sizeof significand, sizeof high);
-  (void)std::printf("%04X %016llX\n", static_cast<unsigned>(high),
-                    static_cast<unsigned long long>(significand));
+  const testing_support::ExtendedBits bits = testing_support::BitsOf(value);
+  (void)std::printf("%04X %016llX\n", bits.sign_and_exponent,
+                    static_cast<unsigned long long>(bits.significand));
 }
 
 // Only integer parsing and printing between the helpers: the run's faults
@@ -45,7 +30,7 @@ void EvaluateEachLine() {
     char* end = nullptr;
     const auto sign_and_exponent = static_cast<unsigned>(std::strtoul(line + 1, &end, 16));
     const auto significand = static_cast<std::uint64_t>(std::strtoull(end, &end, 16));
-    const long double v = FromBits(sign_and_exponent, significand);
+    const long double v = testing_support::FromBits({sign_and_exponent, significand});
     switch (line[0]) {
       case 'S':
         PrintBits(calc::Sine(v));

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <ostream>
 #include <set>
 #include <sstream>
 #include <string>
@@ -144,11 +145,43 @@ TEST_F(DebianPackage, ChangelogOpensWithThisVersion) {
   EXPECT_TRUE(changelog.starts_with("calc-report (" CALC_VERSION ") ")) << changelog;
 }
 
-TEST_F(DebianPackage, ProgramDrawsTheReportInATerminal) {
-  wine_testing::WinePane pane(
-      {.wine_arguments = {(*unpacked_ / "usr/bin/calc-report").string()}, .native = true});
+// --- The Linux programs, each from its own Debian package ---------------------
+
+struct LinuxPackage {
+  const char* architecture;
+  const char* deb;
+  const char* runner;  // the emulator the program runs under, or ""
+};
+
+void PrintTo(const LinuxPackage& package, std::ostream* os) {
+  *os << std::filesystem::path(package.deb).filename().string();
+}
+
+// The arm64 package only where qemu-user is at hand (tests/package/CMakeLists.txt).
+std::vector<LinuxPackage> LinuxPackages() {
+  std::vector<LinuxPackage> packages = {{"amd64", CALC_DEB, ""}, {"i386", CALC_DEB_I386, ""}};
+  if (!std::string(CALC_ARM64_RUNNER).empty()) {
+    packages.push_back({"arm64", CALC_DEB_ARM64, CALC_ARM64_RUNNER});
+  }
+  return packages;
+}
+
+class LinuxPackageProgram : public testing::TestWithParam<LinuxPackage> {};
+
+TEST_P(LinuxPackageProgram, DrawsTheReportInATerminal) {
+  const LinuxPackage& package = GetParam();
+  const UnpackedPackage unpacked(ShellQuoted(CALC_DPKG_DEB) + " -x " + ShellQuoted(package.deb) +
+                                 " .");
+  std::vector<std::string> command = {(unpacked / "usr/bin/calc-report").string()};
+  if (!std::string(package.runner).empty()) command.insert(command.begin(), package.runner);
+  wine_testing::WinePane pane({.wine_arguments = command, .native = true});
   ExpectTheReport(pane);
 }
+
+INSTANTIATE_TEST_SUITE_P(Architectures, LinuxPackageProgram, testing::ValuesIn(LinuxPackages()),
+                         [](const testing::TestParamInfo<LinuxPackage>& param_info) {
+                           return std::string(param_info.param.architecture);
+                         });
 
 // --- The Windows zip ----------------------------------------------------------
 

@@ -11,21 +11,21 @@
 #include <cinttypes>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <map>
-#include <optional>
 #include <random>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "mpfr_reference.h"
-#include "tests/runtime/child_process.h"
-#include "tests/runtime/error_report_form.h"
+#include "probe_run.h"
+#include "tests/support/error_report_form.h"
 
 namespace {
 
-using Pairs = std::vector<std::pair<double, double>>;
+using reference::Outcome;
+using reference::PairBand;
+using reference::Pairs;
 
 class MpfrEnvironment : public testing::Environment {
  public:
@@ -33,13 +33,6 @@ class MpfrEnvironment : public testing::Environment {
 };
 const testing::Environment* const kMpfrEnvironment =
     testing::AddGlobalTestEnvironment(new MpfrEnvironment);
-
-struct Outcome {
-  unsigned fault = 0;
-  double z = 0;
-  double q = 0;
-  double u = 0;
-};
 
 std::uint64_t Bits(double value) { return std::bit_cast<std::uint64_t>(value); }
 
@@ -51,42 +44,14 @@ std::uint64_t StepsApart(double a, double b) {
 // Runs `probe -` on the pairs; one outcome per line it printed, then the
 // fault that ended it, if any.
 std::vector<Outcome> RunProbe(const std::string& probe, const Pairs& pairs) {
-  char path[] = "/tmp/differential_input_XXXXXX";
-  const int fd = mkstemp(path);
-  EXPECT_GE(fd, 0);
-  FILE* input = fdopen(fd, "w");
-  for (const auto& [x, y] : pairs) {
-    (void)std::fprintf(input, "%016" PRIX64 " %016" PRIX64 "\n", Bits(x), Bits(y));
-  }
-  (void)std::fclose(input);
-  int status = 0;
-  const std::string output = testing_support::CommandOutput(
-      "'" + probe + "' - < " + path + " 2> " + path + ".error", &status);
-  std::vector<Outcome> outcomes;
-  for (const std::string& line : testing_support::SplitLines(output, "\n")) {
-    unsigned long long z = 0, q = 0, u = 0;
-    if (std::sscanf(line.c_str(), "Z=%llX Q=%llX U=%llX", &z, &q, &u) != 3) break;
-    outcomes.push_back({0, std::bit_cast<double>(static_cast<std::uint64_t>(z)),
-                        std::bit_cast<double>(static_cast<std::uint64_t>(q)),
-                        std::bit_cast<double>(static_cast<std::uint64_t>(u))});
-  }
-  if (WIFEXITED(status) && WEXITSTATUS(status) != 0) {
-    const std::string error = testing_support::CommandOutput(std::string("cat ") + path + ".error");
-    const auto report = testing_support::ParseErrorReport(error);
-    EXPECT_TRUE(report.has_value()) << error;
+  const reference::ProbeRun run = reference::RunProbe({probe, "-"}, reference::PairLines(pairs));
+  std::vector<Outcome> outcomes = reference::Outcomes(run.lines);
+  if (run.exit_status > 0) {
+    const auto report = testing_support::ParseErrorReport(run.error);
+    EXPECT_TRUE(report.has_value()) << run.error;
     outcomes.push_back({report ? report->number : 1, 0, 0, 0});
   }
-  (void)std::remove(path);
-  (void)std::remove((std::string(path) + ".error").c_str());
   return outcomes;
-}
-
-unsigned ExpectedFault(double x, double y) {
-  const reference::Step z = reference::ReferenceZ(x, y);
-  if (z.fault != 0) return z.fault;
-  const reference::Step q = reference::ReferenceQ(z.stored);
-  if (q.fault != 0) return q.fault;
-  return reference::ReferenceU(x, y, q.stored).fault;
 }
 
 struct Differences {
@@ -129,39 +94,18 @@ void Compare(double x, double y, const Outcome& x87, const Outcome& mpfr, Differ
   }
 }
 
-// The reference suite's bands and draw: both arguments' exponents in
-// [low, high), one pair in each branch from every two draws.
-struct PairBand {
-  int low;
-  int high;
-};
-
 TEST(ExtendedLayers, AgreeOnTheRandomBandsBitForBitBesideRoundingBoundaries) {
-  const std::vector<PairBand> bands = {{-600, -500}, {-20, 0}, {0, 4},     {4, 20},
-                                       {20, 40},     {40, 63}, {63, 1020}, {1020, 1024}};
-  constexpr int kPairsPerBranch = 400;
-  std::mt19937_64 random(7);
-  for (const PairBand& band : bands) {
-    std::uniform_int_distribution<int> exponent(band.low, band.high - 1);
-    auto draw = [&](bool negative_too) {
-      const double significand = 1 + static_cast<double>(random() >> 12) * 0x1p-52;
-      const double v = std::ldexp(significand, exponent(random));
-      return negative_too && random() % 8 == 0 ? -v : v;
-    };
+  std::mt19937_64 random(reference::kRandomPairsSeed);
+  for (const PairBand& band : reference::kRandomPairBands) {
     Pairs normal;
     Pairs faulting;
     std::map<unsigned, int> faults_of_kind;
-    for (int i = 0; i < kPairsPerBranch; ++i) {
-      const double a = draw(true);
-      const double b = draw(true);
-      for (const auto& pair :
-           {std::pair(std::min(a, b), std::max(a, b)), std::pair(std::max(a, b), std::min(a, b))}) {
-        const unsigned fault = ExpectedFault(pair.first, pair.second);
-        if (fault == 0) {
-          normal.push_back(pair);
-        } else if (faults_of_kind[fault]++ < FAULT_RUNS_PER_KIND) {
-          faulting.push_back(pair);
-        }
+    for (const auto& pair : reference::DrawPairs(random, band, reference::kRandomPairsPerBranch)) {
+      const unsigned fault = reference::ExpectedFault(pair.first, pair.second);
+      if (fault == 0) {
+        normal.push_back(pair);
+      } else if (faults_of_kind[fault]++ < FAULT_RUNS_PER_KIND) {
+        faulting.push_back(pair);
       }
     }
     Differences tally;

@@ -207,6 +207,14 @@ Step ReferenceU(double x, double y, double q) {
   return step;
 }
 
+unsigned ExpectedFault(double x, double y) {
+  const Step z = ReferenceZ(x, y);
+  if (z.fault != 0) return z.fault;
+  const Step q = ReferenceQ(z.stored);
+  if (q.fault != 0) return q.fault;
+  return ReferenceU(x, y, q.stored).fault;
+}
+
 bool Matches(const Step& step, double stored, bool& neighbour) {
   neighbour = false;
   if (std::signbit(stored) == std::signbit(step.stored) && stored == step.stored) return true;

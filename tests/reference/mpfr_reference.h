@@ -56,6 +56,10 @@ Step ReferenceQ(double z);
 // The result from the stored Q, or the final rounding's overflow.
 Step ReferenceU(double x, double y, double q);
 
+// What the reference expects of a pair: the fault number of the step that
+// faults, or 0 for a normal end.
+unsigned ExpectedFault(double x, double y);
+
 // Whether `stored` is the step's binary64 value, or its neighbour where the
 // extended value lies within the tolerance of the rounding boundary between
 // them. `neighbour` tells which.

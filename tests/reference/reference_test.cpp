@@ -5,8 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <bit>
 #include <cinttypes>
 #include <cmath>
@@ -14,8 +12,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <limits>
 #include <map>
 #include <optional>
@@ -25,13 +21,23 @@
 
 #include "calc/two_over_pi.h"
 #include "mpfr_reference.h"
-#include "tests/runtime/child_process.h"
-#include "tests/runtime/error_report_form.h"
+#include "probe_run.h"
+#include "tests/support/error_report_form.h"
+#include "tests/support/extended_bits.h"
 
 namespace {
 
+using reference::ExpectedFault;
 using reference::Function;
+using reference::Outcome;
+using reference::Outcomes;
+using reference::PairBand;
+using reference::PairLines;
+using reference::Pairs;
+using reference::ProbeRun;
+using reference::RunProbe;
 using reference::Step;
+using testing_support::ExtendedBits;
 
 // Under wine every process start costs a good part of a second: each kind of
 // fault is then sampled, where natively every faulting pair runs.
@@ -44,72 +50,19 @@ class MpfrEnvironment : public testing::Environment {
 const testing::Environment* const kMpfrEnvironment =
     testing::AddGlobalTestEnvironment(new MpfrEnvironment);
 
-struct ProbeRun {
-  int exit_status = -1;
-  std::vector<std::string> lines;  // standard output, line ends removed
-  std::string error;
-};
-
-std::string Quoted(const std::string& text) { return "'" + text + "'"; }
-
-// Runs `probe arguments < input` under the runner, if any.
-ProbeRun RunProbe(const std::string& probe, const std::string& arguments,
-                  const std::string& input) {
-  char input_path[] = "/tmp/reference_input_XXXXXX";
-  char error_path[] = "/tmp/reference_error_XXXXXX";
-  const int input_fd = mkstemp(input_path);
-  const int error_fd = mkstemp(error_path);
-  EXPECT_GE(input_fd, 0);
-  EXPECT_GE(error_fd, 0);
-  close(input_fd);
-  close(error_fd);
-  std::ofstream(input_path, std::ios::binary) << input;
+// The probe's command line: under the runner, if any.
+std::vector<std::string> UnderRunner(const std::string& probe,
+                                     const std::vector<std::string>& arguments = {}) {
   const std::string runner = PROBE_RUNNER;
-  const std::string command = (runner.empty() ? "" : Quoted(runner) + " ") + Quoted(probe) + " " +
-                              arguments + " < " + input_path + " 2> " + error_path;
-  int status = -1;
-  const std::string output = testing_support::CommandOutput(command, &status);
-  ProbeRun run;
-  run.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  for (std::string line : testing_support::SplitLines(output, "\n")) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    run.lines.push_back(line);
-  }
-  std::ifstream error_file(error_path, std::ios::binary);
-  run.error.assign(std::istreambuf_iterator<char>(error_file), std::istreambuf_iterator<char>());
-  (void)std::remove(input_path);
-  (void)std::remove(error_path);
-  return run;
+  std::vector<std::string> command;
+  if (!runner.empty()) command.push_back(runner);
+  command.push_back(probe);
+  command.insert(command.end(), arguments.begin(), arguments.end());
+  return command;
 }
 
 // ---------------------------------------------------------------------------
 // The helpers
-
-struct ExtendedBits {
-  unsigned sign_and_exponent;
-  std::uint64_t significand;
-};
-
-ExtendedBits BitsOf(long double value) {
-  unsigned char bytes[sizeof value];
-  std::memcpy(bytes, &value, sizeof value);
-  ExtendedBits bits{};
-  std::uint16_t high = 0;
-  std::memcpy(&bits.significand, bytes, sizeof bits.significand);
-  std::memcpy(&high, bytes + sizeof bits.significand, sizeof high);
-  bits.sign_and_exponent = high;
-  return bits;
-}
-
-long double FromBits(ExtendedBits bits) {
-  unsigned char bytes[sizeof(long double)] = {};
-  const auto high = static_cast<std::uint16_t>(bits.sign_and_exponent);
-  std::memcpy(bytes, &bits.significand, sizeof bits.significand);
-  std::memcpy(bytes + sizeof bits.significand, &high, sizeof high);
-  long double value = 0;
-  std::memcpy(&value, bytes, sizeof value);
-  return value;
-}
 
 char Letter(Function function) {
   switch (function) {
@@ -132,19 +85,19 @@ struct HelperCall {
 
 // Only where the formula runs on the x87: the MPFR layer's helpers are
 // MPFR's own.
-bool HasX87Probe() { return std::string(REFERENCE_X87_PROBE).empty() == false; }
+bool HasX87Probe() { return !std::string(REFERENCE_X87_PROBE).empty(); }
 
 // The helpers' values for every call, from one run of x87-probe.
 std::vector<long double> Evaluate(const std::vector<HelperCall>& calls) {
   std::string input;
   char line[64];
   for (const HelperCall& call : calls) {
-    const ExtendedBits bits = BitsOf(call.argument);
+    const ExtendedBits bits = testing_support::BitsOf(call.argument);
     (void)std::snprintf(line, sizeof line, "%c %04X %016" PRIX64 "\n", Letter(call.function),
                         bits.sign_and_exponent, bits.significand);
     input += line;
   }
-  const ProbeRun run = RunProbe(REFERENCE_X87_PROBE, "", input);
+  const ProbeRun run = RunProbe(UnderRunner(REFERENCE_X87_PROBE), input);
   EXPECT_EQ(run.exit_status, 0) << run.error;
   std::vector<long double> values;
   for (const std::string& text : run.lines) {
@@ -152,10 +105,36 @@ std::vector<long double> Evaluate(const std::vector<HelperCall>& calls) {
     unsigned long long significand = 0;
     if (std::sscanf(text.c_str(), "%X %llX", &bits.sign_and_exponent, &significand) != 2) break;
     bits.significand = significand;
-    values.push_back(FromBits(bits));
+    values.push_back(testing_support::FromBits(bits));
   }
   EXPECT_EQ(values.size(), calls.size());
   return values;
+}
+
+// The bits that x87-probe reads and writes: each pattern to its value and back.
+TEST(HelperReference, ExtendedValuesAreReadAndWrittenByTheirBits) {
+  if (std::numeric_limits<long double>::digits != 64) GTEST_SKIP() << "no x87 extended format";
+  struct Pattern {
+    ExtendedBits bits;
+    long double value;
+  };
+  const std::vector<Pattern> patterns = {
+      {{0x3FFF, 0x8000000000000000}, 1.0L},
+      {{0xC000, 0xC000000000000000}, -3.0L},
+      {{0x3FFE, 0xC90FDAA22168C235}, 0x1.921fb54442d1846ap-1L},
+      {{0x0000, 0x0000000000000001}, 0x1p-16445L},
+      {{0x7FFE, 0xFFFFFFFFFFFFFFFF}, std::numeric_limits<long double>::max()},
+      {{0xFFFF, 0x8000000000000000}, -std::numeric_limits<long double>::infinity()},
+      {{0x8000, 0x0000000000000000}, -0.0L},
+  };
+  for (const Pattern& pattern : patterns) {
+    const long double value = testing_support::FromBits(pattern.bits);
+    EXPECT_EQ(std::memcmp(&value, &pattern.value, 10), 0) << std::hexfloat << pattern.value;
+    const ExtendedBits bits = testing_support::BitsOf(pattern.value);
+    EXPECT_EQ(bits.sign_and_exponent, pattern.bits.sign_and_exponent)
+        << std::hexfloat << pattern.value;
+    EXPECT_EQ(bits.significand, pattern.bits.significand) << std::hexfloat << pattern.value;
+  }
 }
 
 struct Worst {
@@ -341,52 +320,25 @@ TEST(HelperReference, TheTableOfTwoOverPiIsTwoOverPi) {
 // ---------------------------------------------------------------------------
 // ComputeU
 
-struct Outcome {
-  unsigned fault = 0;
-  double z = 0;
-  double q = 0;
-  double u = 0;
-};
-
 std::uint64_t Bits(double value) { return std::bit_cast<std::uint64_t>(value); }
 
-std::string PairLine(double x, double y) {
-  char line[48];
-  (void)std::snprintf(line, sizeof line, "%016" PRIX64 " %016" PRIX64 "\n", Bits(x), Bits(y));
-  return line;
-}
-
-std::optional<Outcome> ParseOutcome(const std::string& line) {
-  unsigned long long z = 0;
-  unsigned long long q = 0;
-  unsigned long long u = 0;
-  if (std::sscanf(line.c_str(), "Z=%llX Q=%llX U=%llX", &z, &q, &u) != 3) return std::nullopt;
-  return Outcome{0, std::bit_cast<double>(static_cast<std::uint64_t>(z)),
-                 std::bit_cast<double>(static_cast<std::uint64_t>(q)),
-                 std::bit_cast<double>(static_cast<std::uint64_t>(u))};
-}
+const std::vector<std::string> kComputeProbe = UnderRunner(REFERENCE_COMPUTE_PROBE, {"-"});
 
 // The outcomes of pairs that end normally, from one run.
-std::vector<Outcome> ComputeAll(const std::vector<std::pair<double, double>>& pairs) {
-  std::string input;
-  for (const auto& [x, y] : pairs) input += PairLine(x, y);
-  const ProbeRun run = RunProbe(REFERENCE_COMPUTE_PROBE, "-", input);
+std::vector<Outcome> ComputeAll(const Pairs& pairs) {
+  const ProbeRun run = RunProbe(kComputeProbe, PairLines(pairs));
   EXPECT_EQ(run.exit_status, 0) << run.error;
-  std::vector<Outcome> outcomes;
-  for (const std::string& line : run.lines) {
-    const std::optional<Outcome> outcome = ParseOutcome(line);
-    if (!outcome) break;
-    outcomes.push_back(*outcome);
-  }
+  std::vector<Outcome> outcomes = Outcomes(run.lines);
   EXPECT_EQ(outcomes.size(), pairs.size());
   return outcomes;
 }
 
 // The outcome of one pair in a process of its own: a fault ends it.
 Outcome ComputeOne(double x, double y) {
-  const ProbeRun run = RunProbe(REFERENCE_COMPUTE_PROBE, "-", PairLine(x, y));
+  const ProbeRun run = RunProbe(kComputeProbe, PairLines({{x, y}}));
   if (run.exit_status == 0 && run.lines.size() == 1) {
-    if (const std::optional<Outcome> outcome = ParseOutcome(run.lines[0])) return *outcome;
+    const std::vector<Outcome> outcomes = Outcomes(run.lines);
+    if (outcomes.size() == 1) return outcomes[0];
   }
   Outcome outcome;
   const auto report = testing_support::ParseErrorReport(run.error);
@@ -395,15 +347,6 @@ Outcome ComputeOne(double x, double y) {
   outcome.fault = report ? report->number : 1;
   EXPECT_EQ(run.exit_status, static_cast<int>(outcome.fault));
   return outcome;
-}
-
-// What the reference expects of a pair: a fault number, or a normal end.
-unsigned ExpectedFault(double x, double y) {
-  const Step z = reference::ReferenceZ(x, y);
-  if (z.fault != 0) return z.fault;
-  const Step q = reference::ReferenceQ(z.stored);
-  if (q.fault != 0) return q.fault;
-  return reference::ReferenceU(x, y, q.stored).fault;
 }
 
 struct Tally {
@@ -446,8 +389,8 @@ void ExpectAsReference(double x, double y, const Outcome& outcome, Tally& tally)
 // Runs the pairs, normal ones in one process, faulting ones (as the
 // reference expects them) one process each, at most `fault_runs_per_kind` of
 // each fault number.
-Tally CheckPairs(const std::vector<std::pair<double, double>>& pairs, int fault_runs_per_kind) {
-  std::vector<std::pair<double, double>> normal;
+Tally CheckPairs(const Pairs& pairs, int fault_runs_per_kind) {
+  Pairs normal;
   std::map<unsigned, int> fault_runs;
   Tally tally;
   for (const auto& [x, y] : pairs) {
@@ -468,7 +411,7 @@ Tally CheckPairs(const std::vector<std::pair<double, double>>& pairs, int fault_
 // Far from the range where the x87's own reduction holds: next to multiples
 // of pi in both branches, and products far beyond 2^63.
 TEST(ComputeUReference, HardPairsMatchTheReference) {
-  std::vector<std::pair<double, double>> pairs;
+  Pairs pairs;
   for (const double k : {1.0, 2.0, 10.0, 1e6}) {
     const double multiple = k * 3.141592653589793;
     for (const double near :
@@ -494,30 +437,10 @@ TEST(ComputeUReference, HardPairsMatchTheReference) {
               tally.faults, tally.neighbours);
 }
 
-struct PairBand {
-  int low;  // both arguments' exponents in [low, high)
-  int high;
-};
-
 TEST(ComputeUReference, RandomPairsPerBandMatchTheReference) {
-  const std::vector<PairBand> bands = {{-600, -500}, {-20, 0}, {0, 4},     {4, 20},
-                                       {20, 40},     {40, 63}, {63, 1020}, {1020, 1024}};
-  constexpr int kPairsPerBranch = 400;
-  std::mt19937_64 random(7);
-  for (const PairBand& band : bands) {
-    std::uniform_int_distribution<int> exponent(band.low, band.high - 1);
-    auto draw = [&](bool negative_too) {
-      const double significand = 1 + static_cast<double>(random() >> 12) * 0x1p-52;
-      const double v = std::ldexp(significand, exponent(random));
-      return negative_too && random() % 8 == 0 ? -v : v;
-    };
-    std::vector<std::pair<double, double>> pairs;
-    for (int i = 0; i < kPairsPerBranch; ++i) {
-      const double a = draw(true);
-      const double b = draw(true);
-      pairs.emplace_back(std::min(a, b), std::max(a, b));  // first branch
-      pairs.emplace_back(std::max(a, b), std::min(a, b));  // second branch
-    }
+  std::mt19937_64 random(reference::kRandomPairsSeed);
+  for (const PairBand& band : reference::kRandomPairBands) {
+    const Pairs pairs = reference::DrawPairs(random, band, reference::kRandomPairsPerBranch);
     const Tally tally = CheckPairs(pairs, kFaultRunsPerKind);
     std::printf("pairs in [2^%d, 2^%d): %d checked, %d of them faults, %d neighbours accepted\n",
                 band.low, band.high, tally.pairs, tally.faults, tally.neighbours);
