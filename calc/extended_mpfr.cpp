@@ -98,7 +98,7 @@ Extended::Extended(const Extended& other) : Extended() {
 }
 
 Extended& Extended::operator=(const Extended& other) {
-  (void)mpfr_set(value_, other.value_, kNearest);
+  if (this != &other) (void)mpfr_set(value_, other.value_, kNearest);
   return *this;
 }
 
