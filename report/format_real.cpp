@@ -166,9 +166,13 @@ inline uint64_t DropDigits(uint64_t value, const DroppedDigits& dropped) {
 
 // The digits the text shows, as a figure (a carry out of the first digit
 // leaves 10^kept, one digit more with the exponent one higher: the same value
-// as the figure "1" there), and the form that shows them.
+// as the figure "1" there), the zeros after them up to the last decimal, and
+// the form that shows them. The zeros are the cut's to tell, not the
+// layout's to work out from the figure: that would wait for the carry, which
+// changes length and exponent alike.
 struct Cut {
   Figure kept;
+  int zeros;  // fixed form: where the figure ends before the last decimal
   bool exponent_form;
 };
 
@@ -223,7 +227,7 @@ inline Figure CutAfter(const Figure& figure, int kept) {
   if (rest >= undecided_from && rest < dropped.half) return false;
   const uint64_t digits = quotient + (rest >= dropped.half ? 1 : 0);
   const int carried_out = digits == PowerOfTen(kept) ? 1 : 0;
-  cut = {{digits, kept + carried_out, leading.exponent + carried_out}, exponent_form};
+  cut = {{digits, kept + carried_out, leading.exponent + carried_out}, 0, exponent_form};
   return true;
 }
 
@@ -241,7 +245,7 @@ inline Figure CutAfter(const Figure& figure, int kept) {
 [[gnu::always_inline]] inline Cut CutValue(double value, uint64_t bits, const Request& request) {
   // Zero's figure is empty, and its fixed text short.
   if ((bits << 1) == 0) [[unlikely]] {
-    return {{0, 0, 1}, false};
+    return {{0, 0, 1}, request.decimals + 1, false};
   }
   Cut cut;
   if (MayCutLeadingDigits(bits, request) &&
@@ -251,7 +255,8 @@ inline Figure CutAfter(const Figure& figure, int kept) {
   // Else the figure's cut, which always succeeds.
   const Figure figure = detail::FigureOf(value);
   const Place place = PlaceOf(request, figure.exponent);
-  return {CutAfter(figure, place.kept), place.exponent_form};
+  const int zeros = place.exponent_form ? 0 : std::max(place.kept - figure.length, 0);
+  return {CutAfter(figure, place.kept), zeros, place.exponent_form};
 }
 
 // ---------------------------------------------------------------------------
@@ -284,13 +289,12 @@ struct Layout {
 
 // The cut's digits, then the zeros up to the last decimal, all after as many
 // zeros as make at least d + 1 digits.
-[[gnu::always_inline]] inline Layout LayOutFixed(const Figure& cut, const Request& request) {
-  const int trailing_zeros = std::max(cut.exponent + request.decimals - cut.length, 0);
-  const int digits = std::max(cut.length + trailing_zeros, request.decimals + 1);
+[[gnu::always_inline]] inline Layout LayOutFixed(const Cut& cut, const Request& request) {
+  const int digits = std::max(cut.kept.length + cut.zeros, request.decimals + 1);
   const int length = FixedLength(request.negative, digits, request.decimals);
   return {BlanksBefore(length, request.width),
           request.negative,
-          {cut.digits, digits, trailing_zeros},
+          {cut.kept.digits, digits, cut.zeros},
           request.decimals,
           false,
           0};
@@ -310,7 +314,7 @@ struct Layout {
 }
 
 [[gnu::always_inline]] inline Layout LayOut(const Cut& cut, const Request& request) {
-  return cut.exponent_form ? LayOutExponentForm(cut.kept, request) : LayOutFixed(cut.kept, request);
+  return cut.exponent_form ? LayOutExponentForm(cut.kept, request) : LayOutFixed(cut, request);
 }
 
 // ---------------------------------------------------------------------------
