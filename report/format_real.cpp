@@ -231,28 +231,27 @@ inline Figure CutAfter(const Figure& figure, int kept) {
   return true;
 }
 
-// Whether the leading digits are worth finding: when the cut may keep fewer
-// than 17 of them. Below 2^54 (E at most 17) the text is a fixed one, whose
-// cut keeps fewer than 17 digits unless d is large; from there up only the
-// exponent form's cut can, with E the least exponent or more.
+// Whether the leading digits are worth finding: when there are any (zero has
+// none) and the cut may keep fewer than 17 of them. Below 2^54 (E at most 17)
+// the text is a fixed one, whose cut keeps fewer than 17 digits unless d is
+// large; from there up only the exponent form's cut can, with E the least
+// exponent or more.
 [[gnu::always_inline]] inline bool MayCutLeadingDigits(uint64_t bits, const Request& request) {
   constexpr uint64_t kBiasedTwoToThe54 = kExponentBias + 54;
+  if ((bits << 1) == 0) [[unlikely]] {
+    return false;
+  }
   if (((bits >> kFractionBits) & kExponentField) < kBiasedTwoToThe54) return true;
   return Significant(request) < kFigureDigits && IsExponentForm(request, LeastExponent(bits));
 }
 
-// The cut of a finite value.
-[[gnu::always_inline]] inline Cut CutValue(double value, uint64_t bits, const Request& request) {
+// The cut of a finite value whose leading digits can't make it: the figure's,
+// which always succeeds.
+[[gnu::always_inline]] inline Cut FiguresCut(double value, uint64_t bits, const Request& request) {
   // Zero's figure is empty, and its fixed text short.
   if ((bits << 1) == 0) [[unlikely]] {
     return {{0, 0, 1}, request.decimals + 1, false};
   }
-  Cut cut;
-  if (MayCutLeadingDigits(bits, request) &&
-      CutLeadingDigits(detail::LeadingDigitsOf(value), request, cut)) [[likely]] {
-    return cut;
-  }
-  // Else the figure's cut, which always succeeds.
   const Figure figure = detail::FigureOf(value);
   const Place place = PlaceOf(request, figure.exponent);
   const int zeros = place.exponent_form ? 0 : std::max(place.kept - figure.length, 0);
@@ -518,6 +517,14 @@ class TextWriter {
   return writer.length();
 }
 
+// The text of a figure's cut, out of line: the function of the common text,
+// from the leading digits, then keeps the cut's fields and the writer's in
+// registers instead of spilling them where the two cuts' paths meet.
+[[gnu::noinline]] std::size_t WriteFiguresCut(double value, uint64_t bits, Request request,
+                                              std::span<char, kMaxRealText> text) {
+  return Write(LayOut(FiguresCut(value, bits, request), request), text);
+}
+
 [[gnu::noinline]] std::size_t WriteNonFinite(uint64_t bits, const Request& request,
                                              std::span<char, kMaxRealText> text) {
   const bool nan = (bits & kFractionMask) != 0;
@@ -537,7 +544,12 @@ std::size_t FormatReal(double value, int d, int w, std::span<char, kMaxRealText>
   if (((bits >> kFractionBits) & kExponentField) == kExponentField) [[unlikely]] {
     return WriteNonFinite(bits, request, text);
   }
-  return Write(LayOut(CutValue(value, bits, request), request), text);
+  Cut cut;
+  if (MayCutLeadingDigits(bits, request) &&
+      CutLeadingDigits(detail::LeadingDigitsOf(value), request, cut)) [[likely]] {
+    return Write(LayOut(cut, request), text);
+  }
+  return WriteFiguresCut(value, bits, request, text);
 }
 
 }  // namespace report
