@@ -152,9 +152,8 @@ void PrintTo(const FaultCase& c, std::ostream* os) { *os << "x = " << c.x << ", 
 class ComputeUFault : public testing::TestWithParam<FaultCase> {};
 
 // A fault ends the run inside ComputeU: nothing printed, the report on
-// standard error naming ComputeU or one of the extended arithmetic's
-// operations and the calls back out to start-up, the error number as exit
-// status.
+// standard error naming ComputeU, or a function of the formula it called,
+// and the calls back out to start-up, the error number as exit status.
 TEST_P(ComputeUFault, EndsTheRunWithItsRunTimeError) {
   const FaultCase& c = GetParam();
   const ChildResult run = RunProbe(c.x, c.y);
@@ -165,9 +164,17 @@ TEST_P(ComputeUFault, EndsTheRunWithItsRunTimeError) {
   const auto report = testing_support::ParseErrorReport(run.error);
   ASSERT_TRUE(report) << run.error;
   EXPECT_EQ(report->number, c.number);
+  // The fault lies in ComputeU itself or an x87 helper inlined there, or in a
+  // function of the formula that ComputeU called (the reduction, an MPFR
+  // operation): then ComputeU is the first call out.
   const std::string faulting_function = FunctionAt(report->code_address);
   EXPECT_TRUE(faulting_function.starts_with("calc::")) << faulting_function;
   ASSERT_FALSE(report->call_addresses.empty());
+  const std::string first_caller = FunctionAt(report->call_addresses.front());
+  EXPECT_TRUE(faulting_function.starts_with("calc::ComputeU(") ||
+              faulting_function.starts_with("calc::x87::") ||
+              first_caller.starts_with("calc::ComputeU("))
+      << faulting_function << " called from " << first_caller;
   EXPECT_EQ(FunctionAt(report->call_addresses.back()), kEntryFunction);
 }
 

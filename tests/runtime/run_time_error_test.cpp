@@ -36,17 +36,10 @@ TEST(FloatingPointFault, ReportNamesTheFaultInComputeUAndEveryCallOutToStartUp) 
   EXPECT_EQ(report->number, 208u);
   EXPECT_TRUE(FunctionAt(kComputeProbe, report->code_address).starts_with("calc::"))
       << FunctionAt(kComputeProbe, report->code_address);
-  // Where the extended arithmetic is a library of its own (MPFR), the fault
-  // lies in one of its operations, and ComputeU is one call further out.
-  const auto& calls = report->call_addresses;
-  ASSERT_GE(calls.size(), 2u) << run.error;
-  ASSERT_LE(calls.size(), 3u) << run.error;
-  if (calls.size() == 3) {
-    EXPECT_EQ(FunctionAt(kComputeProbe, calls[0]), "calc::ComputeU(double, double)");
-  }
-  EXPECT_EQ(FunctionAt(kComputeProbe, calls[calls.size() - 2]),
+  ASSERT_EQ(report->call_addresses.size(), 2u) << run.error;
+  EXPECT_EQ(FunctionAt(kComputeProbe, report->call_addresses[0]),
             "(anonymous namespace)::ComputeAndPrint()");
-  EXPECT_EQ(FunctionAt(kComputeProbe, calls.back()), kNullFrameEntry);
+  EXPECT_EQ(FunctionAt(kComputeProbe, report->call_addresses[1]), kNullFrameEntry);
 }
 
 struct TargetCase {
