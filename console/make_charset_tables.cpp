@@ -88,12 +88,10 @@ Table MakeTable(const std::string& code_page, const std::string& charset) {
   Table table;
   for (int byte = kFirstHighByte; byte < kFirstHighByte + kHighByteCount; ++byte) {
     std::string text;
-    if (!Convert(converter, std::string(1, static_cast<char>(byte)), text) || text.empty() ||
-        HasControlByte(text)) {
-      text = "?";
-    }
-    table.width = std::max(table.width, text.size());
-    table.texts.push_back(text);
+    const bool shown = Convert(converter, std::string(1, static_cast<char>(byte)), text) &&
+                       !text.empty() && !HasControlByte(text);
+    table.texts.push_back(shown ? text : std::string(1, '?'));
+    table.width = std::max(table.width, table.texts.back().size());
   }
   iconv_close(converter);
   return table;
