@@ -59,8 +59,7 @@ inline std::size_t LengthAtLeast(std::string_view bytes, unsigned char low) {
 // How many bytes at the front of `bytes` are printable ASCII.
 inline std::size_t PrintableAsciiLength(std::string_view bytes) {
   return byte_runs::RunLength(bytes, [](std::uint64_t word) {
-    return byte_runs::AtLeast(word, kFirstPrintableAscii) &
-           ~byte_runs::AtLeast(word, kAsciiDelete);
+    return byte_runs::AtLeast(word, kFirstPrintableAscii) & ~byte_runs::AtLeast(word, kAsciiDelete);
   });
 }
 

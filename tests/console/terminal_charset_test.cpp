@@ -217,7 +217,8 @@ TEST_P(ListedCharsetTest, AgreesWithIconv) {
   CellEncoder encoder;
   encoder.Open(charset.c_str());
   for (int byte = 0x80; byte <= 0xFF; ++byte) {
-    std::string expected = IconvText(converter, std::string(1, static_cast<char>(byte))).value_or("");
+    std::string expected =
+        IconvText(converter, std::string(1, static_cast<char>(byte))).value_or("");
     for (const char part : expected) {
       if (static_cast<unsigned char>(part) < 0x20 || part == 0x7F) expected.clear();
     }

@@ -62,7 +62,8 @@ TEST_P(CrossBuildCharsetTest, ShowsTheLabelInTheTerminalsSet) {
   if (c.c_library_hidden && std::filesystem::exists(CALC_TARGET_LIBRARY_FOLDER)) {
     options.hidden_folders = {CALC_TARGET_LIBRARY_FOLDER};
   }
-  const testing_support::TerminalRun run = testing_support::RunOnTerminal(CALC_REPORT_PATH, options);
+  const testing_support::TerminalRun run =
+      testing_support::RunOnTerminal(CALC_REPORT_PATH, options);
   EXPECT_FALSE(run.outcome.hung);
   EXPECT_TRUE(run.outcome.exited) << "ended by signal " << run.outcome.signal;
   EXPECT_EQ(run.outcome.exit_status, 0);
@@ -75,14 +76,14 @@ TEST_P(CrossBuildCharsetTest, ShowsTheLabelInTheTerminalsSet) {
 
 INSTANTIATE_TEST_SUITE_P(
     Charsets, CrossBuildCharsetTest,
-    testing::Values(CharsetCase{"Koi8r", "ru_RU.KOI8-R", expected::kLabelKoi8r, false},
-                    CharsetCase{"Cp1251", "ru_RU.CP1251", expected::kLabelCp1251, false},
-                    CharsetCase{"Iso8859_5", "ru_RU.ISO-8859-5", expected::kLabelIso8859_5, false},
-                    CharsetCase{"Koi8rWithoutCLibrary", "ru_RU.KOI8-R", expected::kLabelKoi8r, true},
-                    CharsetCase{"Cp1251WithoutCLibrary", "ru_RU.CP1251", expected::kLabelCp1251,
-                                true},
-                    CharsetCase{"Iso8859_5WithoutCLibrary", "ru_RU.ISO-8859-5",
-                                expected::kLabelIso8859_5, true}),
+    testing::Values(
+        CharsetCase{"Koi8r", "ru_RU.KOI8-R", expected::kLabelKoi8r, false},
+        CharsetCase{"Cp1251", "ru_RU.CP1251", expected::kLabelCp1251, false},
+        CharsetCase{"Iso8859_5", "ru_RU.ISO-8859-5", expected::kLabelIso8859_5, false},
+        CharsetCase{"Koi8rWithoutCLibrary", "ru_RU.KOI8-R", expected::kLabelKoi8r, true},
+        CharsetCase{"Cp1251WithoutCLibrary", "ru_RU.CP1251", expected::kLabelCp1251, true},
+        CharsetCase{"Iso8859_5WithoutCLibrary", "ru_RU.ISO-8859-5", expected::kLabelIso8859_5,
+                    true}),
     [](const testing::TestParamInfo<CharsetCase>& test) { return std::string(test.param.name); });
 
 }  // namespace

@@ -65,8 +65,10 @@ bool HideFolders(const std::vector<std::string>& folders) {
     if (unshare(CLONE_NEWNS) != 0) return false;
   } else if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0 ||
              !WriteWhole("/proc/self/setgroups", "deny") ||
-             !WriteWhole("/proc/self/uid_map", std::to_string(user) + " " + std::to_string(user) + " 1") ||
-             !WriteWhole("/proc/self/gid_map", std::to_string(group) + " " + std::to_string(group) + " 1")) {
+             !WriteWhole("/proc/self/uid_map",
+                         std::to_string(user) + " " + std::to_string(user) + " 1") ||
+             !WriteWhole("/proc/self/gid_map",
+                         std::to_string(group) + " " + std::to_string(group) + " 1")) {
     return false;
   }
   // Nothing mounted here may reach the test's own namespace.
@@ -123,6 +125,7 @@ bool TerminalSession::Start(const std::string& program) {
   envp.push_back(nullptr);
   std::vector<std::string> command = ProbeCommand(program);
   std::vector<char*> argv;
+  argv.reserve(command.size() + 1);
   for (std::string& word : command) argv.push_back(word.data());
   argv.push_back(nullptr);
   const int full = open("/dev/full", O_RDWR | O_CLOEXEC);

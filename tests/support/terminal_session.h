@@ -2,10 +2,11 @@
 // A program run on a pseudo-terminal of its own (under the build's emulator
 // where it has one): the program on the slave side as the session leader with
 // the terminal as its controlling terminal, the test on the master side,
-// reading everything it sends. The program is held under ptrace from its exec, so a test can stop it just before its
-// first write to standard output and act on it there: hang the terminal up,
-// send a signal, type a key. Every wait is bounded; a program still running at
-// the deadline is killed and counts as hung.
+// reading everything it sends. The program is held under ptrace from its
+// exec, so a test can stop it just before its first write to standard output
+// and act on it there: hang the terminal up, send a signal, type a key. Every
+// wait is bounded; a program still running at the deadline is killed and
+// counts as hung.
 
 #include <sys/types.h>
 #include <termios.h>
