@@ -8,6 +8,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "console/printable_ascii.h"
+
 namespace console {
 namespace byte_runs {
 
@@ -54,10 +56,10 @@ inline std::size_t LengthAtLeast(std::string_view bytes, unsigned char low) {
                               [low](std::uint64_t word) { return byte_runs::AtLeast(word, low); });
 }
 
-// How many bytes at the front of `bytes` are printable ASCII, 0x20 to 0x7E.
+// How many bytes at the front of `bytes` are printable ASCII.
 inline std::size_t PrintableAsciiLength(std::string_view bytes) {
   return byte_runs::RunLength(bytes, [](std::uint64_t word) {
-    return byte_runs::AtLeast(word, 0x20) & ~byte_runs::AtLeast(word, 0x7F);
+    return byte_runs::AtLeast(word, kFirstPrintableAscii) & ~byte_runs::AtLeast(word, kAsciiDelete);
   });
 }
 

@@ -91,7 +91,7 @@ void TerminalScreen::WriteCells(Coord first, std::string_view bytes, std::uint8_
   terminal_cursor_.Advance(static_cast<int>(bytes.size()), columns_);
   while (!bytes.empty()) {
     std::size_t taken = 1;
-    if (const auto byte = static_cast<unsigned char>(bytes.front()); byte >= 0x20 && byte < 0x7F) {
+    if (const auto byte = static_cast<unsigned char>(bytes.front()); IsPrintableAscii(byte)) {
       taken = PrintableAsciiLength(bytes);
       out_.Append(bytes.substr(0, taken));
     } else {

@@ -2,12 +2,12 @@
 // The terminal's character set and the conversion of one cell's byte, a byte
 // of the system ANSI code page, to the bytes the terminal shows it from.
 
-#include <iconv.h>
-
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+
+#include "console/printable_ascii.h"
 
 namespace console {
 
@@ -25,19 +25,20 @@ CodesetName LocaleCodeset(const char* lc_all, const char* lc_ctype, const char* 
 // first one set are not looked up.
 CodesetName EnvironmentCodeset();
 
+// The program's own tables (made at build time) of the code page's high
+// bytes in every character set a locale of the C library can use: nothing is
+// looked up or loaded at run time.
+struct HighByteTable;
+
 class CellEncoder {
  public:
   // Longest text one cell may need on the terminal.
   static constexpr std::size_t kMaxCellBytes = 8;
 
-  constexpr CellEncoder() = default;
-  ~CellEncoder();
-  CellEncoder(const CellEncoder&) = delete;
-  CellEncoder& operator=(const CellEncoder&) = delete;
-
-  // Prepares for a terminal whose character set is `codeset` ("" for ASCII);
-  // until then, and for a set iconv does not know or one that does not keep
-  // printable ASCII as it is (UTF-16, UTF-7), the terminal counts as ASCII.
+  // Prepares for a terminal whose character set is `codeset` ("" for ASCII),
+  // the name matched as the C library matches a locale's codeset, ignoring
+  // case, '-' and '_'; until then, and for a set outside the tables, the
+  // terminal counts as ASCII.
   void Open(const char* codeset);
 
   // The terminal's text of a cell holding `byte`: printable ASCII as is, a
@@ -45,7 +46,7 @@ class CellEncoder {
   // the code page has none), a control byte as a visible one-column stand-in
   // (a Control Pictures symbol on UTF-8, "?" elsewhere), never raw.
   std::string_view Encode(unsigned char byte) {
-    if (byte >= 0x20 && byte < 0x7F) {
+    if (IsPrintableAscii(byte)) {
       printable_ = static_cast<char>(byte);
       return {&printable_, 1};
     }
@@ -53,21 +54,13 @@ class CellEncoder {
   }
 
  private:
-  enum class Kind { kAscii, kUtf8, kConverted };
-  struct Converted {
-    std::uint8_t length = 0;  // 0 until the byte is first converted
-    std::array<char, kMaxCellBytes> bytes{};
-  };
-
   // Control bytes and the high half.
   std::string_view EncodeOther(unsigned char byte);
-  std::string_view ConvertHighByte(unsigned char byte);
 
-  Kind kind_ = Kind::kAscii;
-  iconv_t converter_ = nullptr;
+  const HighByteTable* table_ = nullptr;  // null: ASCII
+  bool control_pictures_ = false;         // a UTF-8 terminal
   char printable_ = 0;
   std::array<char, 3> control_picture_{};
-  std::array<Converted, 128> converted_{};
 };
 
 }  // namespace console

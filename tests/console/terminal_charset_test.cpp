@@ -1,10 +1,17 @@
 #include "console/terminal_charset_linux.h"
 
 #include <gtest/gtest.h>
+#include <iconv.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <fstream>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace console {
 namespace {
@@ -85,12 +92,17 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(CellCase{"Utf8Ascii", "UTF-8", 'A', "A"},
                     CellCase{"Utf8Letter", "UTF-8", 0xC4, kC4Utf8},
                     CellCase{"Utf8NameSpelledLower", "utf8", 0xC4, kC4Utf8},
+                    CellCase{"Utf8NameWithUnderscore", "utf_8", 0xC4, kC4Utf8},
+                    CellCase{"Utf8ControlPictureByOtherName", "Utf_8", 0x1B, "\xE2\x90\x9B"},
                     CellCase{"Utf8Undefined", "UTF-8", kUndefined, "?"},
                     CellCase{"Utf8Tab", "UTF-8", '\t', "\xE2\x90\x89"},
                     CellCase{"Utf8Escape", "UTF-8", 0x1B, "\xE2\x90\x9B"},
                     CellCase{"Utf8Nul", "UTF-8", 0x00, "\xE2\x90\x80"},
                     CellCase{"Utf8Delete", "UTF-8", 0x7F, "\xE2\x90\xA1"},
                     CellCase{"Koi8rLetter", "KOI8-R", 0xC4, kC4Koi8r},
+                    CellCase{"Koi8rNameWithUnderscore", "KOI8_R", 0xC4, kC4Koi8r},
+                    CellCase{"Koi8rNameRunTogether", "koi8r", 0xC4, kC4Koi8r},
+                    CellCase{"Koi8rNameWithExtraSeparators", "-KOI8--R_", 0xC4, kC4Koi8r},
                     CellCase{"Koi8rUndefined", "KOI8-R", kUndefined, "?"},
                     CellCase{"Koi8rEscape", "KOI8-R", 0x1B, "?"},
                     CellCase{"Latin1Letter", "ISO-8859-1", 0xC4, kC4Latin1},
@@ -99,6 +111,8 @@ INSTANTIATE_TEST_SUITE_P(
                     CellCase{"AsciiPrintable", "ANSI_X3.4-1968", '~', "~"},
                     CellCase{"AsciiEscape", "", 0x1B, "?"},
                     CellCase{"UnknownSetCountsAsAscii", "NO-SUCH-SET", 0xC4, "?"},
+                    CellCase{"NameLongerThanASetCountsAsAscii", "KOI8-RU", 0xC4, "?"},
+                    CellCase{"NameShorterThanASetCountsAsAscii", "KOI8", 0xC4, "?"},
                     // Sets that do not keep printable ASCII as it is count as ASCII.
                     CellCase{"Utf16LetterUnknown", "UTF-16", 0xC4, "?"},
                     CellCase{"Utf32LetterUnknown", "UTF-32", 0xC4, "?"},
@@ -158,6 +172,79 @@ INSTANTIATE_TEST_SUITE_P(
                     CharsetCase{"Ucs2", "UCS-2", false}, CharsetCase{"Utf7", "UTF-7", false},
                     CharsetCase{"Ebcdic", kEbcdic, false}),
     [](const testing::TestParamInfo<CharsetCase>& test) { return std::string(test.param.name); });
+
+// The names in the build's list of terminal character sets.
+std::vector<std::string> ListedCharsets() {
+  std::ifstream list(CALC_TERMINAL_CHARSETS);
+  std::vector<std::string> names;
+  for (std::string line; std::getline(list, line);) {
+    if (!line.empty() && line[0] != '#') names.push_back(line);
+  }
+  return names;
+}
+
+// iconv's text of `in` in the set, from the initial shift state and back to
+// it; nullopt where it does not convert.
+std::optional<std::string> IconvText(iconv_t converter, std::string in) {
+  char out[256];
+  char* in_next = in.data();
+  std::size_t in_left = in.size();
+  char* out_next = out;
+  std::size_t out_left = sizeof out;
+  iconv(converter, nullptr, nullptr, nullptr, nullptr);
+  if (iconv(converter, &in_next, &in_left, &out_next, &out_left) == static_cast<std::size_t>(-1) ||
+      iconv(converter, nullptr, nullptr, &out_next, &out_left) == static_cast<std::size_t>(-1)) {
+    return std::nullopt;
+  }
+  return std::string(out, out_next);
+}
+
+class ListedCharsetTest : public testing::TestWithParam<std::string> {};
+
+// The program's table of each listed set, byte by byte, against this
+// machine's iconv: its text where iconv has one without control bytes, "?"
+// elsewhere; and printable ASCII, which goes out unconverted, is the same
+// bytes in the set.
+TEST_P(ListedCharsetTest, AgreesWithIconv) {
+  const std::string& charset = GetParam();
+  const std::string code_page = "CP" + std::to_string(CALC_ANSI_CODE_PAGE);
+  iconv_t converter = iconv_open(charset.c_str(), code_page.c_str());
+  ASSERT_NE(reinterpret_cast<std::intptr_t>(converter), -1) << "iconv knows no " << charset;
+  std::string printable;
+  for (char c = ' '; c <= '~'; ++c) printable += c;
+  EXPECT_EQ(IconvText(converter, printable), printable);
+
+  CellEncoder encoder;
+  encoder.Open(charset.c_str());
+  for (int byte = 0x80; byte <= 0xFF; ++byte) {
+    std::string expected =
+        IconvText(converter, std::string(1, static_cast<char>(byte))).value_or("");
+    for (const char part : expected) {
+      if (static_cast<unsigned char>(part) < 0x20 || part == 0x7F) expected.clear();
+    }
+    EXPECT_EQ(encoder.Encode(static_cast<unsigned char>(byte)), expected.empty() ? "?" : expected)
+        << charset << " byte " << byte;
+  }
+  iconv_close(converter);
+}
+
+INSTANTIATE_TEST_SUITE_P(Listed, ListedCharsetTest, testing::ValuesIn(ListedCharsets()),
+                         [](const testing::TestParamInfo<std::string>& test) {
+                           std::string name;
+                           for (const char c : test.param) {
+                             if (std::isalnum(static_cast<unsigned char>(c)) != 0) name += c;
+                           }
+                           return name;
+                         });
+
+// Every set a locale can use is in the list; the list is not empty by mistake.
+TEST(ListedCharsetsTest, HoldTheLocalesSets) {
+  const std::vector<std::string> listed = ListedCharsets();
+  for (const char* charset : {"UTF-8", "KOI8-R", "CP1251", "ISO-8859-5", "GB18030", "EUC-JP",
+                              "BIG5-HKSCS", "TIS-620", "GEORGIAN-PS", "ARMSCII-8"}) {
+    EXPECT_NE(std::find(listed.begin(), listed.end(), charset), listed.end()) << charset;
+  }
+}
 
 }  // namespace
 }  // namespace console

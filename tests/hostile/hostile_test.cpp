@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <ostream>
 #include <string>
@@ -20,6 +21,7 @@ namespace hostile {
 namespace {
 
 using expected::kLabelCp1251;
+using expected::kLabelGb18030;
 using expected::kLabelIso8859_5;
 using expected::kLabelKoi8r;
 using expected::kLabelLatin1;
@@ -117,6 +119,10 @@ INSTANTIATE_TEST_SUITE_P(
         EnvironmentCase{"NothingSet", {}, "????"},
         EnvironmentCase{"LangUnsetTermSet", {"TERM=xterm"}, "????"},
         EnvironmentCase{"Koi8r", {"TERM=xterm", "LANG=ru_RU.KOI8-R"}, kLabelKoi8r},
+        // Set names match as the C library matches them: case, '-' and '_' aside.
+        EnvironmentCase{"Koi8rWithUnderscore", {"TERM=xterm", "LANG=ru_RU.KOI8_R"}, kLabelKoi8r},
+        EnvironmentCase{"Utf8WithUnderscore", {"TERM=xterm", "LC_ALL=C.utf_8"}, kLabelUtf8},
+        EnvironmentCase{"Gb18030", {"TERM=xterm", "LC_ALL=zh_CN.gb18030"}, kLabelGb18030},
         EnvironmentCase{"Cp1251", {"TERM=xterm", "LANG=ru_RU.CP1251"}, kLabelCp1251},
         EnvironmentCase{"Iso8859_5", {"TERM=xterm", "LC_CTYPE=ru_RU.ISO-8859-5"}, kLabelIso8859_5},
         EnvironmentCase{"Latin1", {"TERM=xterm", "LANG=de_DE.ISO-8859-1"}, kLabelLatin1},
@@ -130,6 +136,56 @@ INSTANTIATE_TEST_SUITE_P(
         EnvironmentCase{"Utf32", {"TERM=xterm", "LC_ALL=C.UTF-32"}, "????"},
         EnvironmentCase{"Utf7", {"TERM=xterm", "LC_CTYPE=C.UTF-7"}, "????"}),
     [](const testing::TestParamInfo<EnvironmentCase>& test) {
+      return std::string(test.param.name);
+    });
+
+// --- character sets without the C library's conversion modules -------------
+
+struct ModulesHiddenCase {
+  const char* name;
+  const char* locale;
+  std::string label;
+};
+
+void PrintTo(const ModulesHiddenCase& c, std::ostream* os) { *os << c.name; }
+
+class ModulesHiddenTest : public testing::TestWithParam<ModulesHiddenCase> {};
+
+// The program converts with its own tables: with the conversion modules'
+// folder empty the label still comes in the terminal's set, and at its first
+// write the program has mapped no conversion module (a static program no
+// shared object at all; the C library's modules would bring libc.so.6).
+TEST_P(ModulesHiddenTest, ShowsTheLabelAndMapsNoConversionModule) {
+  const ModulesHiddenCase& c = GetParam();
+  TerminalSession session({.environment = {"TERM=xterm", std::string("LANG=") + c.locale},
+                           .hidden_folders = {CALC_CONVERSION_MODULES_FOLDER}});
+  const std::string modes_before = session.Modes();
+  ASSERT_TRUE(session.Start(CALC_REPORT_PATH));
+  ASSERT_TRUE(session.RunToFirstOutput());
+  const std::vector<std::string> mapped = session.MappedFiles();
+  // The map was read: the program itself is in it.
+  EXPECT_NE(std::find(mapped.begin(), mapped.end(), CALC_REPORT_PATH), mapped.end());
+  for (const std::string& file : mapped) {
+    EXPECT_EQ(file.find("gconv"), std::string::npos) << file;
+    if (CALC_REPORT_STATIC) {
+      EXPECT_EQ(file.find(".so"), std::string::npos) << file;
+    }
+  }
+  const Outcome outcome = session.Finish();
+  EXPECT_TRUE(outcome.exited) << "ended by signal " << outcome.signal;
+  EXPECT_EQ(outcome.exit_status, 0);
+  EXPECT_EQ(session.Modes(), modes_before);
+  EXPECT_NE(outcome.received.find(c.label + kRest1), std::string::npos) << outcome.received;
+  EXPECT_NE(outcome.received.find(c.label + kRest2), std::string::npos) << outcome.received;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Charsets, ModulesHiddenTest,
+    testing::Values(ModulesHiddenCase{"Koi8r", "ru_RU.KOI8-R", kLabelKoi8r},
+                    ModulesHiddenCase{"Cp1251", "ru_RU.CP1251", kLabelCp1251},
+                    ModulesHiddenCase{"Iso8859_5", "ru_RU.ISO-8859-5", kLabelIso8859_5},
+                    ModulesHiddenCase{"Gb18030", "zh_CN.GB18030", kLabelGb18030}),
+    [](const testing::TestParamInfo<ModulesHiddenCase>& test) {
       return std::string(test.param.name);
     });
 

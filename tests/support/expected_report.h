@@ -28,6 +28,10 @@ inline const std::string kLabelKoi8r = kCyrillicBuild ? "\xE4\xC1\xCE\xCF" : "??
 inline const std::string kLabelCp1251 = kCyrillicBuild ? "\xC4\xE0\xED\xEE" : "????";
 inline const std::string kLabelIso8859_5 = kCyrillicBuild ? "\xB4\xD0\xDD\xDE" : "????";
 inline const std::string kLabelLatin1 = kCyrillicBuild ? "????" : "\xC4\xE0\xED\xEE";
+// A multibyte set that has both scripts' letters.
+inline const std::string kLabelGb18030 = kCyrillicBuild
+                                             ? "\xA7\xA5\xA7\xD1\xA7\xDF\xA7\xE0"
+                                             : "\x81\x30\x87\x32\xA8\xA4\xA8\xAA\x81\x30\x8A\x36";
 
 inline const std::string kLineRest1 = " : x = 1.5 , y = 2.2 , Q = 1.267 , Z = 2.033 , U = 3.700";
 inline const std::string kLineRest2 = " : x = 2.6 , y = 0.2 , Q = 0.830 , Z = 0.573 , U = 2.800";

@@ -3,7 +3,9 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sched.h>
 #include <sys/ioctl.h>
+#include <sys/mount.h>
 #include <sys/ptrace.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -13,6 +15,8 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -41,6 +45,38 @@ int SourceOf(Stream stream, int terminal, int full) {
       break;
   }
   return -1;
+}
+
+// Writes `text` to the file at `path` whole; false when it could not.
+bool WriteWhole(const char* path, const std::string& text) {
+  const int fd = open(path, O_WRONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool written = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+  return close(fd) == 0 && written;
+}
+
+// In the child, before its exec: a mount namespace of its own (in a user
+// namespace of its own where it is not root) in which each folder is covered
+// by an empty one. False when that could not be done.
+bool HideFolders(const std::vector<std::string>& folders) {
+  const uid_t user = geteuid();
+  const gid_t group = getegid();
+  if (user == 0) {
+    if (unshare(CLONE_NEWNS) != 0) return false;
+  } else if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0 ||
+             !WriteWhole("/proc/self/setgroups", "deny") ||
+             !WriteWhole("/proc/self/uid_map",
+                         std::to_string(user) + " " + std::to_string(user) + " 1") ||
+             !WriteWhole("/proc/self/gid_map",
+                         std::to_string(group) + " " + std::to_string(group) + " 1")) {
+    return false;
+  }
+  // Nothing mounted here may reach the test's own namespace.
+  if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return false;
+  for (const std::string& folder : folders) {
+    if (mount("tmpfs", folder.c_str(), "tmpfs", MS_RDONLY, nullptr) != 0) return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -87,8 +123,11 @@ bool TerminalSession::Start(const std::string& program) {
   envp.reserve(environment.size() + 1);
   for (std::string& variable : environment) envp.push_back(variable.data());
   envp.push_back(nullptr);
-  std::string path = program;
-  char* argv[] = {path.data(), nullptr};
+  std::vector<std::string> command = ProbeCommand(program);
+  std::vector<char*> argv;
+  argv.reserve(command.size() + 1);
+  for (std::string& word : command) argv.push_back(word.data());
+  argv.push_back(nullptr);
   const int full = open("/dev/full", O_RDWR | O_CLOEXEC);
 
   child_ = fork();
@@ -107,12 +146,14 @@ bool TerminalSession::Start(const std::string& program) {
     ConnectInChild(STDIN_FILENO, SourceOf(options_.input, slave_, full));
     ConnectInChild(STDOUT_FILENO, SourceOf(options_.output, slave_, full));
     ConnectInChild(STDERR_FILENO, SourceOf(options_.error, slave_, full));
-    ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
-    execve(path.c_str(), argv, envp.data());
+    if (!options_.hidden_folders.empty() && !HideFolders(options_.hidden_folders)) _exit(126);
+    if (options_.traced) ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
+    execve(argv[0], argv.data(), envp.data());
     _exit(127);
   }
   close(full);
   deadline_ = steady_clock::now() + kDeadline;
+  if (!options_.traced) return true;
   int status = 0;
   if (!WaitForStop(status) || !WIFSTOPPED(status) || WSTOPSIG(status) != SIGTRAP) return false;
   traced_ = true;
@@ -160,6 +201,21 @@ void TerminalSession::HangUp() {
 
 void TerminalSession::Signal(int signal_number) {
   if (child_ > 0 && !ended_) kill(child_, signal_number);
+}
+
+std::vector<std::string> TerminalSession::MappedFiles() const {
+  std::vector<std::string> files;
+  if (child_ <= 0 || ended_) return files;
+  std::ifstream maps("/proc/" + std::to_string(child_) + "/maps");
+  // address, permissions, offset, device, inode, then the file's path if any
+  for (std::string line; std::getline(maps, line);) {
+    std::istringstream fields(line);
+    std::string field;
+    for (int i = 0; i < 5; ++i) fields >> field;
+    std::string path;
+    if (fields >> path && path.front() == '/') files.push_back(path);
+  }
+  return files;
 }
 
 bool TerminalSession::SignalKeysOn() const {

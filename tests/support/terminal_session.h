@@ -1,11 +1,12 @@
 #pragma once
-// A program run on a pseudo-terminal of its own: the program on the slave
-// side as the session leader with the terminal as its controlling terminal,
-// the test on the master side, reading everything it sends. The program is
-// held under ptrace from its exec, so a test can stop it just before its
-// first write to standard output and act on it there: hang the terminal up,
-// send a signal, type a key. Every wait is bounded; a program still running at
-// the deadline is killed and counts as hung.
+// A program run on a pseudo-terminal of its own (under the build's emulator
+// where it has one): the program on the slave side as the session leader with
+// the terminal as its controlling terminal, the test on the master side,
+// reading everything it sends. The program is held under ptrace from its
+// exec, so a test can stop it just before its first write to standard output
+// and act on it there: hang the terminal up, send a signal, type a key. Every
+// wait is bounded; a program still running at the deadline is killed and
+// counts as hung.
 
 #include <sys/types.h>
 #include <termios.h>
@@ -30,6 +31,12 @@ struct SessionOptions {
   Stream output = Stream::kTerminal;
   Stream error = Stream::kTerminal;
   bool hangup_ignored = false;  // SIGHUP ignored from before the exec, as under nohup
+  // Each of these folders shows empty to the program: it runs in a mount
+  // namespace of its own with an empty file system over each.
+  std::vector<std::string> hidden_folders{};
+  // Held under ptrace from its exec (below). Without, the program just runs:
+  // for a test that itself runs under qemu-user, which has no ptrace.
+  bool traced = true;
 };
 
 struct Outcome : ProcessEnd {
@@ -63,6 +70,8 @@ class TerminalSession {
   // Closes the master side: the program's terminal is hung up.
   void HangUp();
   void Signal(int signal_number);
+  // The files the program has mapped into its memory now.
+  std::vector<std::string> MappedFiles() const;
   // Lets the program go on untraced and waits for its end.
   Outcome Finish();
 
