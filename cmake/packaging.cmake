@@ -21,10 +21,13 @@ set(CPACK_STRIP_FILES ON)
 if(WIN32)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_SYSTEM_NAME win32)
+  set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/fixed_time_zip.cmake)
   include(CPack)
   return()
 endif()
 
+# CPack gives every file of the package, and the package's own parts, the
+# time SOURCE_DATE_EPOCH where it is set.
 set(CPACK_GENERATOR DEB)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION math)
