@@ -13,8 +13,9 @@ string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
   "shown in the terminal's own character set."
   ""
   "It takes no input. A standard output that is not a terminal receives"
-  "nothing, and an argument outside the formula's domain would end the run"
-  "with a numbered run-time error report on standard error.")
+  "nothing, and a value outside the formula's domain (the two fixed cases"
+  "have none) would end the run with a numbered run-time error report on"
+  "standard error.")
 set(CPACK_VERBATIM_VARIABLES ON)
 set(CPACK_STRIP_FILES ON)
 
