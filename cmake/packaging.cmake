@@ -13,18 +13,22 @@ string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
   "shown in the terminal's own character set."
   ""
   "It takes no input. A standard output that is not a terminal receives"
-  "nothing, and an argument outside the formula's domain would end the run"
-  "with a numbered run-time error report on standard error.")
+  "nothing, and a value outside the formula's domain (the two fixed cases"
+  "have none) would end the run with a numbered run-time error report on"
+  "standard error.")
 set(CPACK_VERBATIM_VARIABLES ON)
 set(CPACK_STRIP_FILES ON)
 
 if(WIN32)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_SYSTEM_NAME win32)
+  set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/fixed_time_zip.cmake)
   include(CPack)
   return()
 endif()
 
+# CPack gives every file of the package, and the package's own parts, the
+# time SOURCE_DATE_EPOCH where it is set.
 set(CPACK_GENERATOR DEB)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION math)
