@@ -8,7 +8,8 @@
 #include <cstring>
 #include <string_view>
 
-#include "calc/wide_multiply.h"
+#include "numeric/binary64.h"
+#include "numeric/wide_multiply.h"
 #include "report/format_real_figure.h"
 
 // How the text is made: one pipeline of four stages.
@@ -38,12 +39,6 @@ using std::uint64_t;
 
 constexpr int kMaxDecimals = 216;
 constexpr int kMaxText = static_cast<int>(kMaxRealText);
-
-// A binary64: the sign bit, 11 exponent bits biased by 1023, 52 fraction bits.
-constexpr int kFractionBits = 52;
-constexpr uint64_t kFractionMask = (uint64_t{1} << kFractionBits) - 1;
-constexpr uint64_t kExponentField = 0x7FF;  // all ones: infinity or NaN
-constexpr int kExponentBias = 1023;
 
 // ---------------------------------------------------------------------------
 // What is asked, and where the cut falls.
@@ -94,13 +89,13 @@ struct Place {
 }
 
 // A value's figure exponent is at least floor(b * log10(2)) + 1 when 2^b is
-// at most the value, and its leading digits' exponent at most one more
-// (78913 / 2^18 is log10(2) to within 3e-6); b from the biased exponent, so
-// for subnormals this is no bound, nor needs to be.
+// at most the value, and its leading digits' exponent at most one more; b
+// from the biased exponent, so for subnormals this is no bound, nor needs to
+// be.
 [[gnu::always_inline]] inline int LeastExponent(uint64_t bits) {
-  const int binary_exponent =
-      static_cast<int>((bits >> kFractionBits) & kExponentField) - kExponentBias;
-  return ((binary_exponent * 78913) >> 18) + 1;
+  return numeric::FloorLog10OfPowerOfTwo(numeric::Binary64BiasedExponent(bits) -
+                                         numeric::kBinary64ExponentBias) +
+         1;
 }
 
 // ---------------------------------------------------------------------------
@@ -161,7 +156,7 @@ inline uint64_t PowerOfTen(int n) { return n == 0 ? 1 : Dropping(n).unit; }
 // by less than 2^63 / 2^(64 + shift), below 1 / (10^n / 2), too little to pass
 // an integer.
 inline uint64_t DropDigits(uint64_t value, const DroppedDigits& dropped) {
-  return calc::MultiplyHigh(value >> 1, dropped.reciprocal) >> dropped.shift;
+  return numeric::MultiplyHigh(value >> 1, dropped.reciprocal) >> dropped.shift;
 }
 
 // The digits the text shows, as a figure (a carry out of the first digit
@@ -237,11 +232,11 @@ inline Figure CutAfter(const Figure& figure, int kept) {
 // large; from there up only the exponent form's cut can, with E the least
 // exponent or more.
 [[gnu::always_inline]] inline bool MayCutLeadingDigits(uint64_t bits, const Request& request) {
-  constexpr uint64_t kBiasedTwoToThe54 = kExponentBias + 54;
+  constexpr int kBiasedTwoToThe54 = numeric::kBinary64ExponentBias + 54;
   if ((bits << 1) == 0) [[unlikely]] {
     return false;
   }
-  if (((bits >> kFractionBits) & kExponentField) < kBiasedTwoToThe54) return true;
+  if (numeric::Binary64BiasedExponent(bits) < kBiasedTwoToThe54) return true;
   return Significant(request) < kFigureDigits && IsExponentForm(request, LeastExponent(bits));
 }
 
@@ -527,7 +522,7 @@ class TextWriter {
 
 [[gnu::noinline]] std::size_t WriteNonFinite(uint64_t bits, const Request& request,
                                              std::span<char, kMaxRealText> text) {
-  const bool nan = (bits & kFractionMask) != 0;
+  const bool nan = (bits & numeric::kBinary64FractionMask) != 0;
   const std::string_view word = nan ? "Nan" : request.negative ? "-Inf" : "+Inf";
   TextWriter writer(text);
   writer.Blanks(BlanksBefore(static_cast<int>(word.size()), request.width));
@@ -539,9 +534,9 @@ class TextWriter {
 
 std::size_t FormatReal(double value, int d, int w, std::span<char, kMaxRealText> text) {
   const auto bits = std::bit_cast<uint64_t>(value);
-  const Request request{(bits >> 63) != 0, std::clamp(d, 0, kMaxDecimals),
+  const Request request{numeric::Binary64SignBit(bits), std::clamp(d, 0, kMaxDecimals),
                         std::clamp(w, 0, kMaxText)};
-  if (((bits >> kFractionBits) & kExponentField) == kExponentField) [[unlikely]] {
+  if (numeric::Binary64BiasedExponent(bits) == numeric::kBinary64ExponentField) [[unlikely]] {
     return WriteNonFinite(bits, request, text);
   }
   Cut cut;

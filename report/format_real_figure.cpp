@@ -6,7 +6,8 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "calc/wide_multiply.h"
+#include "numeric/binary64.h"
+#include "numeric/wide_multiply.h"
 
 // How the figure is found. A finite non-zero binary64 is m * 2^e with m below
 // 2^53. Choose k so that x = m * 2^e / 10^k lies in [10^17, 10^19): then the
@@ -125,14 +126,10 @@ class BigNumber {
 // ---------------------------------------------------------------------------
 // The powers of ten.
 
-// floor(t * log10(2)), exact for the binary exponents of binary64 (78913 / 2^18
-// is log10(2) to within 3e-6).
-constexpr int FloorLog10OfPowerOfTwo(int t) { return (t * 78913) >> 18; }
+using numeric::FloorLog10OfPowerOfTwo;
 
-constexpr int kSmallestBinaryLog = -1074;  // the smallest subnormal
-constexpr int kLargestBinaryLog = 1023;    // the largest finite value is below 2^1024
-constexpr int kSmallestScale = FloorLog10OfPowerOfTwo(kSmallestBinaryLog) - 17;
-constexpr int kLargestScale = FloorLog10OfPowerOfTwo(kLargestBinaryLog) - 17;
+constexpr int kSmallestScale = FloorLog10OfPowerOfTwo(numeric::kBinary64SmallestBinaryLog) - 17;
+constexpr int kLargestScale = FloorLog10OfPowerOfTwo(numeric::kBinary64LargestBinaryLog) - 17;
 
 // 10^-k truncated to 128 significant bits, with the exponent that scales them.
 struct ExactPowerOfTen {
@@ -264,8 +261,8 @@ inline Truncated ScaledProduct(uint64_t m, int e, int k) {
   // least 2^127, so s is at least bit_width(m) + 63 (which bounds the error
   // by m / 2^s < 2^-63) and at most 124 (m * g has at most 181 bits, x at
   // least 56).
-  const calc::WordProduct low = calc::MultiplyWords(m, power.low);
-  const calc::WordProduct high = calc::MultiplyWords(m, power.high);
+  const numeric::WordProduct low = numeric::MultiplyWords(m, power.low);
+  const numeric::WordProduct high = numeric::MultiplyWords(m, power.high);
   const uint64_t word0 = low.low;
   const uint64_t word1 = low.high + high.low;
   const uint64_t word2 = high.high + (word1 < low.high ? 1 : 0);
@@ -296,12 +293,7 @@ struct Decoded {
 };
 
 inline Decoded Decode(double value) {
-  const uint64_t bits = std::bit_cast<uint64_t>(value);
-  const uint64_t fraction = bits & ((uint64_t{1} << 52) - 1);
-  const int biased_exponent = static_cast<int>((bits >> 52) & 0x7FF);
-  // Subnormals have no hidden bit.
-  const uint64_t m = biased_exponent == 0 ? fraction : fraction | (uint64_t{1} << 52);
-  const int e = biased_exponent == 0 ? -1074 : biased_exponent - 1075;
+  const auto [m, e] = numeric::Binary64MagnitudeOf(std::bit_cast<uint64_t>(value));
   const int binary_log = static_cast<int>(std::bit_width(m)) - 1 + e;  // 2^binary_log <= value
   return {m, e, FloorLog10OfPowerOfTwo(binary_log) - 17};
 }
