@@ -612,21 +612,26 @@ inline Figure CutAfter(const Figure& figure, int kept) {
   return Significant(request) < kFigureDigits && IsExponentForm(request, LeastExponent(bits));
 }
 
-// The text of a finite value whose leading digits can't make its cut: the
-// figure's cut, which always succeeds. Out of line, so that the common text,
-// from the leading digits, keeps the cut's fields and the writer's in
-// registers instead of spilling them where the two cuts' paths would meet.
-[[gnu::noinline]] std::size_t WriteFiguresCut(double value, uint64_t bits, Request request,
-                                              std::span<char, kMaxRealText> text) {
+// The cut of a finite value whose leading digits can't make it: the figure's,
+// which always succeeds.
+[[gnu::always_inline]] inline Cut FiguresCut(double value, uint64_t bits, const Request& request) {
   // Zero's figure is empty, and its fixed text short.
   if ((bits << 1) == 0) [[unlikely]] {
-    return WriteCut(FixedCut({0, 0, 1}, request.decimals + 1), request, text);
+    return FixedCut({0, 0, 1}, request.decimals + 1);
   }
   const Figure figure = FigureOf(value);
   const Place place = PlaceOf(request, figure.exponent);
   const Figure kept = CutAfter(figure, place.kept);
-  if (place.exponent_form) return WriteCut(ExponentFormCut(kept, place.kept), request, text);
-  return WriteCut(FixedCut(kept, std::max(place.kept - figure.length, 0)), request, text);
+  if (place.exponent_form) return ExponentFormCut(kept, place.kept);
+  return FixedCut(kept, std::max(place.kept - figure.length, 0));
+}
+
+// The text of a figure's cut, out of line: the function of the common text,
+// from the leading digits, then keeps the cut's fields and the writer's in
+// registers instead of spilling them where the two cuts' paths meet.
+[[gnu::noinline]] std::size_t WriteFiguresCut(double value, uint64_t bits, Request request,
+                                              std::span<char, kMaxRealText> text) {
+  return WriteCut(FiguresCut(value, bits, request), request, text);
 }
 
 [[gnu::noinline]] std::size_t WriteNonFinite(uint64_t bits, const Request& request,
