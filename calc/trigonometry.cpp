@@ -4,11 +4,11 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 
 #include "calc/two_over_pi.h"
-#include "calc/wide_multiply.h"
 #include "calc/x87.h"
+#include "numeric/extended_bits.h"
+#include "numeric/wide_multiply.h"
 
 // Why integer arithmetic, and one way for every argument: the product of the
 // argument's 64-bit significand with a 256-bit window of 2/pi gives the
@@ -36,7 +36,7 @@ template <std::size_t N, std::size_t A, std::size_t B>
   for (std::size_t i = 0; i < A; ++i) {
     Word carry = 0;
     for (std::size_t j = 0; j < B && i + j < N; ++j) {
-      const WordProduct part = MultiplyWords(a[i], b[j]);
+      const numeric::WordProduct part = numeric::MultiplyWords(a[i], b[j]);
       Word low = part.low + product[i + j];
       Word high = part.high + (low < part.low ? 1 : 0);
       low += carry;
@@ -107,38 +107,17 @@ Wide<4> TwoOverPiWindow(int first) {
   return window;
 }
 
-// The 80-bit extended format: a 64-bit significand with its integer bit, then
-// the sign and a 15-bit exponent biased by 16383.
-constexpr int kExponentBias = 16383;
-constexpr unsigned kExponentMask = 0x7fff;
-constexpr std::uint16_t kSignBit = 0x8000;
-
-struct ExtendedParts {
-  Word significand;
-  std::uint16_t sign_and_exponent;
-};
-
-ExtendedParts Decode(long double value) {
-  unsigned char bytes[sizeof value];
-  std::memcpy(bytes, &value, sizeof value);
-  ExtendedParts parts{};
-  std::memcpy(&parts.significand, bytes, sizeof parts.significand);
-  std::memcpy(&parts.sign_and_exponent, bytes + sizeof parts.significand,
-              sizeof parts.sign_and_exponent);
-  return parts;
-}
+using numeric::kExtendedExponentBias;
+using numeric::kExtendedExponentMask;
+using numeric::kExtendedSignBit;
+using numeric::kExtendedSignificandBits;
 
 // significand * 2^(exponent - 63), for a significand with its top bit set and
 // an exponent inside the normal range.
 long double Encode(Word significand, int exponent, bool negative) {
-  const auto sign_and_exponent =
-      static_cast<std::uint16_t>((negative ? kSignBit : 0) | (exponent + kExponentBias));
-  unsigned char bytes[sizeof(long double)] = {};
-  std::memcpy(bytes, &significand, sizeof significand);
-  std::memcpy(bytes + sizeof significand, &sign_and_exponent, sizeof sign_and_exponent);
-  long double value = 0;
-  std::memcpy(&value, bytes, sizeof value);
-  return value;
+  const unsigned sign = negative ? kExtendedSignBit : 0;
+  return numeric::ExtendedFromBits(
+      {sign | static_cast<unsigned>(exponent + kExtendedExponentBias), significand});
 }
 
 // v = quadrant * pi/2 + high + low, modulo 2 pi, with |high + low| <= pi/4 and
@@ -192,8 +171,6 @@ constexpr Wide<2> kHalfPi = {0xc4c6628b80dc1cd1, 0xc90fdaa22168c234};
 constexpr int kHalfPiBits = 127;
 // The fraction's bits kept, from its highest set bit down.
 constexpr int kKeptFractionBits = 128;
-// The bits of the extended format's significand.
-constexpr int kSignificandBits = 64;
 
 struct HighLow {
   long double high;
@@ -213,25 +190,27 @@ HighLow TimesHalfPi(const Wide<4>& fraction, bool negative) {
   const long double high = Encode(bits[1], exponent, negative);
   // The next 64 bits, exactly (a conversion of 64 bits to extended is), in
   // units of 2^(exponent - 127), 64 bits below high's last place.
-  const int low_unit = exponent - (kSignificandBits - 1) - kSignificandBits;
-  const long double low_scale = Encode(Word{1} << (kSignificandBits - 1), low_unit, negative);
+  const int low_unit = exponent - (kExtendedSignificandBits - 1) - kExtendedSignificandBits;
+  const long double low_scale =
+      Encode(Word{1} << (kExtendedSignificandBits - 1), low_unit, negative);
   return {high, static_cast<long double>(bits[0]) * low_scale};
 }
 
 Reduced Reduce(long double v) {
-  const ExtendedParts parts = Decode(v);
-  const int exponent = static_cast<int>(parts.sign_and_exponent & kExponentMask) - kExponentBias;
+  const numeric::ExtendedBits parts = numeric::ExtendedBitsOf(v);
+  const int exponent =
+      static_cast<int>(parts.sign_and_exponent & kExtendedExponentMask) - kExtendedExponentBias;
   // Zero, subnormals, |v| <= pi/4, infinities and NaNs go to the instruction
   // unchanged.
   if (exponent < kQuarterPiExponent ||
       (exponent == kQuarterPiExponent && parts.significand <= kQuarterPiSignificand) ||
-      exponent == static_cast<int>(kExponentMask) - kExponentBias) {
+      exponent == static_cast<int>(kExtendedExponentMask) - kExtendedExponentBias) {
     return {0, v, 0};
   }
   const Quadrant q = QuadrantOf(parts.significand, exponent);
   // v's sign, in one place: -v lies as far below the quadrant -k as v lies
   // above k, so the quadrant turns round and r changes sign.
-  const bool negative = (parts.sign_and_exponent & kSignBit) != 0;
+  const bool negative = (parts.sign_and_exponent & kExtendedSignBit) != 0;
   const HighLow r = TimesHalfPi(q.fraction, negative != q.below);
   return {negative ? (4 - q.quadrant) & 3 : q.quadrant, r.high, r.low};
 }

@@ -5,59 +5,409 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
+#include <cstdlib>
 #include <string_view>
 
-#include "calc/wide_multiply.h"
+#include "numeric/binary64.h"
+#include "numeric/wide_multiply.h"
 #include "report/format_real_figure.h"
+#include "report/format_real_layout.h"
 
-// How the text is made: one pipeline of four stages.
+// How the text is made: one pipeline of four stages that each value passes
+// once. The first two are here, the digits and their cut:
 //
-// 1. The figure (format_real_figure.cpp): the value's 17 significant digits,
-//    rounded from its exact expansion; or, cheaper, its first 18 or 19 exact
-//    digits, truncated (the leading digits).
-// 2. The cut: the digits the text keeps, half up at the last decimal (or
-//    after w - 7 digits in the exponent form), with one division by a power
-//    of ten done as a multiplication. It comes straight from the leading
-//    digits unless the first dropped digit is a 4, the only case where the
-//    figure's own rounding matters: then that cut declines and the figure is
-//    cut, its dropped digits compared with one bound that holds both the
-//    half-up rule and the four-and-nines rule.
+// 1. The figure: the value's 17 significant digits, rounded from its exact
+//    expansion; or, cheaper, its first 18 or 19 exact digits, truncated (the
+//    leading digits).
+// 2. The cut: the digits the text keeps and where they stand.
+//
+// and the last two in format_real_layout.h, the layout and the writer:
+//
 // 3. The layout: blanks, the sign, one run of digits (the cut's, with zeros
 //    before or after them) with the point before its last d, and the exponent
-//    form's power; the length worked out once, from it.
+//    form's power.
 // 4. The writer: the run's digits formed four or eight at a time in registers
 //    and stored straight into the caller's storage.
+//
+// The common text, cut from the leading digits, is one function with the
+// layout and the writer inline; the figure's cut and the non-finite words
+// are out of line.
+//
+// How the cut is found: straight from the value's first 18 or 19 exact
+// digits, truncated (the leading digits), with one division by a power of ten
+// done as a multiplication, half up at the last decimal (or after w - 7
+// digits in the exponent form). That is the cut unless the first dropped
+// digit is a 4, the only case where the figure's own rounding matters: then
+// that cut declines and the figure is cut instead, its dropped digits
+// compared with one bound that holds both the half-up rule and the
+// four-and-nines rule. Both cuts round in one step (RoundToKept).
+//
+// How the figure is found. A finite non-zero binary64 is m * 2^e with m below
+// 2^53. Choose k so that x = m * 2^e / 10^k lies in [10^17, 10^19): then the
+// 18 leading digits of the value are those of floor(x) (or of floor(x) / 10
+// when floor(x) has 19 digits), and the sticky rest is "x is not an integer".
+//
+// x is formed as m * g / 2^s, where g is 10^-k truncated to 128 significant
+// bits (a compile-time table). That product is never above the exact one and
+// below it by less than m / 2^s < 2^-63 (see Scale). So floor(x) is known
+// at once unless the fraction of the product lies within 2^-63 of 1; an exact
+// integer test on m's factors of 2 and 5 settles "x is an integer", and only
+// a product just below an integer that x is not needs the exact big-number
+// comparison. (The closest binary64 values to a scaled integer that a
+// continued-fraction search turns up, some 10^-20 away, do not reach it; it
+// is there so that exactness does not rest on that search.)
 
-namespace report {
+namespace report::detail {
 namespace {
 
-using detail::Figure;
-using detail::kFigureDigits;
+using std::uint32_t;
 using std::uint64_t;
+
+// ---------------------------------------------------------------------------
+// Unsigned integers of up to 1280 bits, for the tables and the exact fallback.
+
+class BigNumber {
+ public:
+  constexpr explicit BigNumber(uint64_t value) {
+    limbs_[0] = static_cast<uint32_t>(value);
+    limbs_[1] = static_cast<uint32_t>(value >> 32);
+    size_ = limbs_[1] != 0 ? 2 : (limbs_[0] != 0 ? 1 : 0);
+  }
+
+  constexpr void Multiply(uint32_t factor) {
+    uint64_t carry = 0;
+    for (int i = 0; i < size_; ++i) {
+      const uint64_t product = uint64_t{limbs_[Index(i)]} * factor + carry;
+      limbs_[Index(i)] = static_cast<uint32_t>(product);
+      carry = product >> 32;
+    }
+    if (carry != 0) limbs_[Index(size_++)] = static_cast<uint32_t>(carry);
+  }
+
+  constexpr void MultiplyByPowerOfFive(int count) {
+    constexpr uint32_t kFiveToThe13 = 1220703125;  // the largest power of 5 in 32 bits
+    for (; count >= 13; count -= 13) Multiply(kFiveToThe13);
+    uint32_t rest = 1;
+    for (; count > 0; --count) rest *= 5;
+    Multiply(rest);
+  }
+
+  // Truncating division by a small divisor.
+  constexpr void Divide(uint32_t divisor) {
+    uint64_t remainder = 0;
+    for (int i = size_ - 1; i >= 0; --i) {
+      const uint64_t part = (remainder << 32) | limbs_[Index(i)];
+      limbs_[Index(i)] = static_cast<uint32_t>(part / divisor);
+      remainder = part % divisor;
+    }
+    while (size_ > 0 && limbs_[Index(size_ - 1)] == 0) --size_;
+  }
+
+  constexpr void ShiftLeft(int bits) {
+    if (size_ == 0) return;
+    const int whole = bits / 32;
+    const int part = bits % 32;
+    int size = size_ + whole + 1;
+    for (int i = size - 1; i >= whole; --i) {
+      const int from = i - whole;
+      const uint32_t high = from < size_ ? limbs_[Index(from)] : 0;
+      const uint32_t low = from >= 1 ? limbs_[Index(from - 1)] : 0;
+      limbs_[Index(i)] = part == 0 ? high : (high << part) | (low >> (32 - part));
+    }
+    for (int i = 0; i < whole; ++i) limbs_[Index(i)] = 0;
+    while (size > 0 && limbs_[Index(size - 1)] == 0) --size;
+    size_ = size;
+  }
+
+  constexpr int BitLength() const {
+    return size_ == 0
+               ? 0
+               : (size_ - 1) * 32 + static_cast<int>(std::bit_width(limbs_[Index(size_ - 1)]));
+  }
+
+  // The 64 bits from bit `first` up; bits below 0 read as zeros.
+  constexpr uint64_t Bits64(int first) const {
+    uint64_t bits = 0;
+    for (int i = 63; i >= 0; --i) bits = (bits << 1) | Bit(first + i);
+    return bits;
+  }
+
+  friend constexpr int Compare(const BigNumber& a, const BigNumber& b) {
+    if (a.size_ != b.size_) return a.size_ < b.size_ ? -1 : 1;
+    for (int i = a.size_ - 1; i >= 0; --i) {
+      if (a.limbs_[Index(i)] != b.limbs_[Index(i)]) {
+        return a.limbs_[Index(i)] < b.limbs_[Index(i)] ? -1 : 1;
+      }
+    }
+    return 0;
+  }
+
+ private:
+  static constexpr int kLimbs = 40;
+
+  static constexpr std::size_t Index(int i) { return static_cast<std::size_t>(i); }
+
+  constexpr uint64_t Bit(int position) const {
+    if (position < 0 || position >= size_ * 32) return 0;
+    return (limbs_[Index(position / 32)] >> (position % 32)) & 1u;
+  }
+
+  std::array<uint32_t, kLimbs> limbs_{};
+  int size_ = 0;
+};
+
+// ---------------------------------------------------------------------------
+// The powers of ten.
+
+using numeric::FloorLog10OfPowerOfTwo;
+
+constexpr int kSmallestScale = FloorLog10OfPowerOfTwo(numeric::kBinary64SmallestBinaryLog) - 17;
+constexpr int kLargestScale = FloorLog10OfPowerOfTwo(numeric::kBinary64LargestBinaryLog) - 17;
+
+// 10^-k truncated to 128 significant bits, with the exponent that scales them.
+struct ExactPowerOfTen {
+  uint64_t high;
+  uint64_t low;
+  int exponent;
+};
+
+constexpr ExactPowerOfTen TopBits(const BigNumber& number, int exponent) {
+  const int first = number.BitLength() - 128;
+  return {number.Bits64(first + 64), number.Bits64(first), exponent + first};
+}
+
+constexpr auto kExactPowersOfTen = [] {
+  std::array<ExactPowerOfTen, kLargestScale - kSmallestScale + 1> table{};
+  const auto at = [&](int k) -> ExactPowerOfTen& {
+    return table[static_cast<std::size_t>(k - kSmallestScale)];
+  };
+  // k <= 0: 10^-k = 5^-k * 2^-k, with 5^-k exact.
+  BigNumber power_of_five(1);
+  for (int k = 0; k >= kSmallestScale; --k) {
+    at(k) = TopBits(power_of_five, -k);
+    power_of_five.Multiply(5);
+  }
+  // k > 0: 10^-k = 2^-k / 5^k, with floor(2^1024 / 5^k) found by exact
+  // divisions by 5 (the floor of a floor is the floor of the quotient).
+  constexpr int kReciprocalShift = 1024;
+  BigNumber reciprocal(1);
+  reciprocal.ShiftLeft(kReciprocalShift);
+  for (int k = 1; k <= kLargestScale; ++k) {
+    reciprocal.Divide(5);
+    at(k) = TopBits(reciprocal, -k - kReciprocalShift);
+  }
+  return table;
+}();
+
+// The exponent of 10^-k's 128 bits: they lie in [2^127, 2^128), so it is
+// floor(-k log2(10)) - 127 (1741647 / 2^19 is log2(10) to within 1e-7). Worked
+// out rather than stored, which keeps a third of the table out of the program.
+constexpr int PowerOfTenExponent(int k) { return ((-k * 1741647) >> 19) - 127; }
+
+constexpr bool ExponentsFollowTheRule() {
+  for (int k = kSmallestScale; k <= kLargestScale; ++k) {
+    if (kExactPowersOfTen[static_cast<std::size_t>(k - kSmallestScale)].exponent !=
+        PowerOfTenExponent(k)) {
+      return false;
+    }
+  }
+  return true;
+}
+static_assert(ExponentsFollowTheRule());
+
+// 10^-k as (high:low) * 2^PowerOfTenExponent(k).
+struct PowerOfTen {
+  uint64_t high;
+  uint64_t low;
+};
+
+constexpr auto kPowersOfTen = [] {
+  std::array<PowerOfTen, kExactPowersOfTen.size()> table{};
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    table[i] = {kExactPowersOfTen[i].high, kExactPowersOfTen[i].low};
+  }
+  return table;
+}();
+
+// Divisibility by 5^j without a division: 5^j is odd, so multiplying by its
+// inverse modulo 2^64 maps its multiples, and only them, onto 0 up to
+// (2^64 - 1) / 5^j.
+struct PowerOfFive {
+  uint64_t inverse;  // (5^j)^-1 modulo 2^64
+  uint64_t largest;  // (2^64 - 1) / 5^j
+};
+
+constexpr auto kPowersOfFive = [] {
+  // 5 * 5 = 1 modulo 8; each step of x * (2 - 5x) doubles the bits that hold.
+  uint64_t inverse_of_five = 5;
+  for (int i = 0; i < 5; ++i) inverse_of_five *= 2 - 5 * inverse_of_five;
+  std::array<PowerOfFive, 23> table{};  // 5^22 is the largest that can divide a significand
+  uint64_t power = 1;
+  uint64_t inverse = 1;
+  for (PowerOfFive& entry : table) {
+    entry = {inverse, ~uint64_t{0} / power};
+    power *= 5;
+    inverse *= inverse_of_five;
+  }
+  return table;
+}();
+
+constexpr bool InversesOfFiveHold() {
+  uint64_t power = 1;
+  for (const PowerOfFive& entry : kPowersOfFive) {
+    if (entry.inverse * power != 1) return false;
+    power *= 5;
+  }
+  return true;
+}
+static_assert(InversesOfFiveHold());
+
+// ---------------------------------------------------------------------------
+// x = m * 2^e / 10^k.
+
+// x is an integer when m supplies the factors of 2 and 5 that 2^e / 10^k lacks.
+bool IsInteger(uint64_t m, int e, int k) {
+  const int twos = e - k;
+  const int fives = -k;
+  if (fives < 0) {
+    if (-fives >= static_cast<int>(kPowersOfFive.size())) return false;
+    const PowerOfFive& power = kPowersOfFive[static_cast<std::size_t>(-fives)];
+    if (m * power.inverse > power.largest) return false;
+  }
+  return twos >= 0 || std::countr_zero(m) >= -twos;
+}
+
+struct Scaled {
+  uint64_t floor;  // floor(x)
+  bool inexact;    // x is not an integer
+};
+
+// x truncated: x - integer lies in [fraction, fraction + 3) / 2^64.
+struct Truncated {
+  uint64_t integer;
+  uint64_t fraction;
+};
+
+inline Truncated ScaledProduct(uint64_t m, int e, int k) {
+  const PowerOfTen& power = kPowersOfTen[static_cast<std::size_t>(k - kSmallestScale)];
+  // m * g as three words, with x = m * g / 2^s. x is below 2^64 and g at
+  // least 2^127, so s is at least bit_width(m) + 63 (which bounds the error
+  // by m / 2^s < 2^-63) and at most 124 (m * g has at most 181 bits, x at
+  // least 56).
+  const numeric::WordProduct low = numeric::MultiplyWords(m, power.low);
+  const numeric::WordProduct high = numeric::MultiplyWords(m, power.high);
+  const uint64_t word0 = low.low;
+  const uint64_t word1 = low.high + high.low;
+  const uint64_t word2 = high.high + (word1 < low.high ? 1 : 0);
+  // The point lies `offset` bits into word1 (0 <= offset <= 60). Shifting
+  // the upper word by 1 and then 63 - offset keeps both shifts below 64.
+  const auto offset = static_cast<unsigned>(-(e + PowerOfTenExponent(k)) - 64);  // s - 64
+  return {word1 >> offset | (word2 << 1) << (63 - offset), word0 >> offset | (word1 << 1)
+                                                                                 << (63 - offset)};
+}
+
+// floor(x) exactly, and whether x is an integer. The product settles both
+// unless its fraction lies within 2^-63 below 1: there x is integer + 1, or
+// just below or above it.
+[[gnu::always_inline]] inline Scaled Scale(uint64_t m, int e, int k) {
+  const Truncated x = ScaledProduct(m, e, k);
+  if (x.fraction == 0) return {x.integer, !IsInteger(m, e, k)};
+  if (x.fraction < ~uint64_t{0} - 1) return {x.integer, true};
+  if (IsInteger(m, e, k)) return {x.integer + 1, false};
+  return {CompareScaled(m, e, k, x.integer + 1) < 0 ? x.integer : x.integer + 1, true};
+}
+
+// m, e and the scale k of a finite non-zero value: value = m * 2^e, and
+// m * 2^e / 10^k lies in [10^17, 10^19).
+struct Decoded {
+  uint64_t m;
+  int e;
+  int k;
+};
+
+inline Decoded Decode(double value) {
+  const auto [m, e] = numeric::Binary64MagnitudeOf(std::bit_cast<uint64_t>(value));
+  const int binary_log = static_cast<int>(std::bit_width(m)) - 1 + e;  // 2^binary_log <= value
+  return {m, e, FloorLog10OfPowerOfTwo(binary_log) - 17};
+}
+
+constexpr uint64_t kTenToThe18 = 1000000000000000000;
+
+// A unit added to d17 leaves zeros only where it carried: they are dropped,
+// and a carry out of d1 (all 17 digits 9) gives "1" one place higher.
+void DropCarriedZeros(Figure& figure) {
+  constexpr uint64_t kTenToThe17 = 100000000000000000;
+  if (figure.digits == kTenToThe17) {
+    figure = {1, 1, figure.exponent + 1};
+    return;
+  }
+  while (figure.digits % 10 == 0) {
+    figure.digits /= 10;
+    --figure.length;
+  }
+}
+
+// The first 18 or 19 digits of a finite, non-zero magnitude, exact and
+// truncated: floor(magnitude / 10^(exponent - count)), with `count` digits.
+// `exponent` is that of the figure unless the figure's rounding carries out
+// of its first digit.
+struct LeadingDigits {
+  uint64_t digits;
+  int count;
+  int exponent;
+};
+
+[[gnu::always_inline]] inline LeadingDigits LeadingDigitsOf(double value) {
+  const Decoded decoded = Decode(value);
+  // Only the floor: whether x is an integer is not asked, and its test drops
+  // out with the unused result.
+  const uint64_t digits = Scale(decoded.m, decoded.e, decoded.k).floor;
+  const bool nineteen = digits >= kTenToThe18;
+  return {digits, 18 + (nineteen ? 1 : 0), decoded.k + 18 + (nineteen ? 1 : 0)};
+}
+
+}  // namespace
+
+Figure FigureOf(double value) {
+  const Decoded decoded = Decode(value);
+  const Scaled scaled = Scale(decoded.m, decoded.e, decoded.k);
+
+  // Plain selects rather than branches below: whether a value has 18 or 19
+  // digits, and whether it rounds up, is as good as random. d18 (and d19)
+  // are the remainder of a division by 10 (or 100); a remainder above 5 (or
+  // 50) goes up, as does one of exactly 5 (or 50) with more after it or an
+  // odd d17, and with 19 digits "more after it" shows in the remainder too.
+  const bool nineteen = scaled.floor >= kTenToThe18;
+  const uint64_t seventeen = nineteen ? scaled.floor / 100 : scaled.floor / 10;
+  const uint64_t half = nineteen ? 50 : 5;
+  const uint64_t dropped = scaled.floor - seventeen * (2 * half);
+  const bool up = (dropped > half) | ((dropped == half) & (scaled.inexact | (seventeen % 2 != 0)));
+  const uint64_t rounded = seventeen + (up ? 1 : 0);
+
+  Figure figure{rounded, kFigureDigits, decoded.k + 18 + (nineteen ? 1 : 0)};
+  // Rare (a unit that met a 9): one branch on both, not one on the rounding.
+  if (up & (rounded % 10 == 0)) DropCarriedZeros(figure);
+  return figure;
+}
+
+int CompareScaled(uint64_t significand, int binary_exponent, int decimal_exponent, uint64_t n) {
+  // Compare m * 2^twos * 5^fives with n, each negative power moved to n's side.
+  const int twos = binary_exponent - decimal_exponent;
+  const int fives = -decimal_exponent;
+  BigNumber left(significand);
+  BigNumber right(n);
+  (twos >= 0 ? left : right).ShiftLeft(std::abs(twos));
+  (fives >= 0 ? left : right).MultiplyByPowerOfFive(std::abs(fives));
+  return Compare(left, right);
+}
+
+// ---------------------------------------------------------------------------
+// Where the cut falls.
+
+namespace {
 
 constexpr int kMaxDecimals = 216;
 constexpr int kMaxText = static_cast<int>(kMaxRealText);
-
-// A binary64: the sign bit, 11 exponent bits biased by 1023, 52 fraction bits.
-constexpr int kFractionBits = 52;
-constexpr uint64_t kFractionMask = (uint64_t{1} << kFractionBits) - 1;
-constexpr uint64_t kExponentField = 0x7FF;  // all ones: infinity or NaN
-constexpr int kExponentBias = 1023;
-
-// ---------------------------------------------------------------------------
-// What is asked, and where the cut falls.
-
-struct Request {
-  bool negative;
-  int decimals;  // d, clamped
-  int width;     // w, clamped
-};
-
-// A "-", `digits` digits and the point unless d is 0.
-[[gnu::always_inline]] inline int FixedLength(bool negative, int digits, int decimals) {
-  return (negative ? 1 : 0) + digits + (decimals > 0 ? 1 : 0);
-}
 
 // The most digits before the point that a fixed text has room for.
 [[gnu::always_inline]] inline int IntegerRoom(const Request& request) {
@@ -68,11 +418,6 @@ struct Request {
 [[gnu::always_inline]] inline int Significant(const Request& request) {
   return std::clamp(request.width - 7, 2, kFigureDigits);
 }
-
-// A sign or blank, `digits` digits with a point after the first, "E", a sign
-// and three digits. Three always suffice: the exponent of a binary64's figure
-// lies between -323 and 310.
-int ExponentFormLength(int digits) { return digits + 7; }
 
 struct Place {
   bool exponent_form;
@@ -88,23 +433,23 @@ struct Place {
   return exponent > IntegerRoom(request);
 }
 
-[[gnu::always_inline]] inline Place PlaceOf(const Request& request, int exponent) {
+inline Place PlaceOf(const Request& request, int exponent) {
   if (IsExponentForm(request, exponent)) return {true, Significant(request)};
   return {false, exponent + request.decimals};
 }
 
 // A value's figure exponent is at least floor(b * log10(2)) + 1 when 2^b is
-// at most the value, and its leading digits' exponent at most one more
-// (78913 / 2^18 is log10(2) to within 3e-6); b from the biased exponent, so
-// for subnormals this is no bound, nor needs to be.
+// at most the value, and its leading digits' exponent at most one more; b
+// from the biased exponent, so for subnormals this is no bound, nor needs to
+// be.
 [[gnu::always_inline]] inline int LeastExponent(uint64_t bits) {
-  const int binary_exponent =
-      static_cast<int>((bits >> kFractionBits) & kExponentField) - kExponentBias;
-  return ((binary_exponent * 78913) >> 18) + 1;
+  return FloorLog10OfPowerOfTwo(numeric::Binary64BiasedExponent(bits) -
+                                numeric::kBinary64ExponentBias) +
+         1;
 }
 
 // ---------------------------------------------------------------------------
-// The cut.
+// The rounding.
 
 // floor(2^power / divisor) by long division, one bit at a time, for a
 // quotient below 2^64.
@@ -153,7 +498,7 @@ constexpr auto kDroppedDigits = [] {
 
 inline const DroppedDigits& Dropping(int n) { return kDroppedDigits[static_cast<std::size_t>(n)]; }
 
-inline uint64_t PowerOfTen(int n) { return n == 0 ? 1 : Dropping(n).unit; }
+inline uint64_t TenToThe(int n) { return n == 0 ? 1 : Dropping(n).unit; }
 
 // floor(value / 10^n) = floor(floor(value / 2) / (10^n / 2)), and the
 // reciprocal makes the second one exact: it exceeds 2^(64 + shift) / (10^n / 2)
@@ -161,30 +506,54 @@ inline uint64_t PowerOfTen(int n) { return n == 0 ? 1 : Dropping(n).unit; }
 // by less than 2^63 / 2^(64 + shift), below 1 / (10^n / 2), too little to pass
 // an integer.
 inline uint64_t DropDigits(uint64_t value, const DroppedDigits& dropped) {
-  return calc::MultiplyHigh(value >> 1, dropped.reciprocal) >> dropped.shift;
+  return numeric::MultiplyHigh(value >> 1, dropped.reciprocal) >> dropped.shift;
 }
 
-// The digits the text shows, as a figure (a carry out of the first digit
-// leaves 10^kept, one digit more with the exponent one higher: the same value
-// as the figure "1" there), the zeros after them up to the last decimal, and
-// the form that shows them. The zeros are the cut's to tell, not the
-// layout's to work out from the figure: that would wait for the carry, which
-// changes length and exponent alike.
-struct Cut {
+// A rounded cut, and the rest its rounding dropped.
+struct Rounded {
   Figure kept;
-  int zeros;  // fixed form: where the figure ends before the last decimal
-  bool exponent_form;
+  uint64_t rest;
 };
+
+// The rounding step of both cuts: the first `kept` digits of `digits` (of
+// `exponent`), whose last digits `dropped` drops, one up when what they leave
+// is `up_from` or more. A carry out of the first digit leaves 10^kept, one
+// digit more with the exponent one higher: the same value as the figure "1"
+// there.
+[[gnu::always_inline]] inline Rounded RoundToKept(uint64_t digits, int exponent, int kept,
+                                                  const DroppedDigits& dropped, uint64_t up_from) {
+  const uint64_t quotient = DropDigits(digits, dropped);
+  const uint64_t rest = digits - quotient * dropped.unit;
+  const uint64_t rounded = quotient + (rest >= up_from ? 1 : 0);
+  const int carried_out = rounded == TenToThe(kept) ? 1 : 0;
+  return {{rounded, kept + carried_out, exponent + carried_out}, rest};
+}
+
+// ---------------------------------------------------------------------------
+// The cut.
+
+// The fixed form's cut: its digits, then `zeros` zeros up to the last
+// decimal. The zeros are the cut's to tell, not the layout's to work out from
+// the figure: that would wait for the carry, which changes length and
+// exponent alike.
+[[gnu::always_inline]] inline Cut FixedCut(const Figure& kept, int zeros) {
+  return {kept.digits, kept.length, zeros, kept.exponent, false};
+}
+
+// The exponent form's cut: exactly `significant` digits, so one fewer after a
+// carry out of d1 (10^significant) and zeros after a shorter figure's.
+[[gnu::always_inline]] inline Cut ExponentFormCut(const Figure& kept, int significant) {
+  const uint64_t digits = kept.length > significant
+                              ? kept.digits / 10
+                              : kept.digits * TenToThe(significant - kept.length);
+  return {digits, significant, 0, kept.exponent, true};
+}
 
 // Keeps the first `kept` digits of the figure, 0 <= kept < length, half up on
 // what is dropped (the four-and-nines rule included).
 inline Figure CutInside(const Figure& figure, int kept) {
   const DroppedDigits& dropped = Dropping(figure.length - kept);
-  const uint64_t quotient = DropDigits(figure.digits, dropped);
-  const uint64_t rest = figure.digits - quotient * dropped.unit;
-  const uint64_t digits = quotient + (rest >= dropped.up_from ? 1 : 0);
-  const int carried_out = digits == PowerOfTen(kept) ? 1 : 0;
-  return {digits, kept + carried_out, figure.exponent + carried_out};
+  return RoundToKept(figure.digits, figure.exponent, kept, dropped, dropped.up_from).kept;
 }
 
 // The same for any `kept`: all of a shorter figure stays, and nothing of it
@@ -207,7 +576,7 @@ inline Figure CutAfter(const Figure& figure, int kept) {
 // change that digit only by making it the figure's last. So only a 4 followed
 // by a 9, or a 4 in the figure's last place (which the figure's rounding may
 // make a 5), is left to the figure: the cut declines (false).
-[[gnu::always_inline]] inline bool CutLeadingDigits(const detail::LeadingDigits& leading,
+[[gnu::always_inline]] inline bool CutLeadingDigits(const LeadingDigits& leading,
                                                     const Request& request, Cut& cut) {
   // The figure's exponent is the leading digits' or, after a carry out of its
   // first digit, one more: the form must be the same with either. A fixed cut
@@ -221,13 +590,11 @@ inline Figure CutAfter(const Figure& figure, int kept) {
     if (kept == kFigureDigits) return false;
   }
   const DroppedDigits& dropped = Dropping(leading.count - kept);
-  const uint64_t quotient = DropDigits(leading.digits, dropped);
-  const uint64_t rest = leading.digits - quotient * dropped.unit;
+  const Rounded rounded =
+      RoundToKept(leading.digits, leading.exponent, kept, dropped, dropped.half);
   const uint64_t undecided_from = kept == kFigureDigits - 1 ? dropped.four : dropped.four_nine;
-  if (rest >= undecided_from && rest < dropped.half) return false;
-  const uint64_t digits = quotient + (rest >= dropped.half ? 1 : 0);
-  const int carried_out = digits == PowerOfTen(kept) ? 1 : 0;
-  cut = {{digits, kept + carried_out, leading.exponent + carried_out}, 0, exponent_form};
+  if (rounded.rest >= undecided_from && rounded.rest < dropped.half) return false;
+  cut = exponent_form ? ExponentFormCut(rounded.kept, kept) : FixedCut(rounded.kept, 0);
   return true;
 }
 
@@ -237,11 +604,11 @@ inline Figure CutAfter(const Figure& figure, int kept) {
 // large; from there up only the exponent form's cut can, with E the least
 // exponent or more.
 [[gnu::always_inline]] inline bool MayCutLeadingDigits(uint64_t bits, const Request& request) {
-  constexpr uint64_t kBiasedTwoToThe54 = kExponentBias + 54;
+  constexpr int kBiasedTwoToThe54 = numeric::kBinary64ExponentBias + 54;
   if ((bits << 1) == 0) [[unlikely]] {
     return false;
   }
-  if (((bits >> kFractionBits) & kExponentField) < kBiasedTwoToThe54) return true;
+  if (numeric::Binary64BiasedExponent(bits) < kBiasedTwoToThe54) return true;
   return Significant(request) < kFigureDigits && IsExponentForm(request, LeastExponent(bits));
 }
 
@@ -250,271 +617,13 @@ inline Figure CutAfter(const Figure& figure, int kept) {
 [[gnu::always_inline]] inline Cut FiguresCut(double value, uint64_t bits, const Request& request) {
   // Zero's figure is empty, and its fixed text short.
   if ((bits << 1) == 0) [[unlikely]] {
-    return {{0, 0, 1}, request.decimals + 1, false};
+    return FixedCut({0, 0, 1}, request.decimals + 1);
   }
-  const Figure figure = detail::FigureOf(value);
+  const Figure figure = FigureOf(value);
   const Place place = PlaceOf(request, figure.exponent);
-  const int zeros = place.exponent_form ? 0 : std::max(place.kept - figure.length, 0);
-  return {CutAfter(figure, place.kept), zeros, place.exponent_form};
-}
-
-// ---------------------------------------------------------------------------
-// The layout.
-
-// A run of decimal digits, read from its end: `trailing_zeros` zeros, the 17
-// digits of `digits` (below 10^17, leading zeros included), then zeros again;
-// `length` characters in all.
-struct DigitRun {
-  uint64_t digits;
-  int length;
-  int trailing_zeros;
-};
-
-// Blanks, a "-" or not, the run with the point before its last `decimals`
-// characters (none for 0), and in the exponent form "E" with the power's sign
-// and three digits.
-struct Layout {
-  int blanks;
-  bool minus;
-  DigitRun run;
-  int decimals;
-  bool exponent_form;
-  int power;
-};
-
-[[gnu::always_inline]] inline int BlanksBefore(int length, int width) {
-  return std::max(width - length, 0);
-}
-
-// The cut's digits, then the zeros up to the last decimal, all after as many
-// zeros as make at least d + 1 digits.
-[[gnu::always_inline]] inline Layout LayOutFixed(const Cut& cut, const Request& request) {
-  const int digits = std::max(cut.kept.length + cut.zeros, request.decimals + 1);
-  const int length = FixedLength(request.negative, digits, request.decimals);
-  return {BlanksBefore(length, request.width),
-          request.negative,
-          {cut.kept.digits, digits, cut.zeros},
-          request.decimals,
-          false,
-          0};
-}
-
-// d1, the point and the next digits up to `significant` in all, then the
-// power exponent - 1; a positive value's sign is a blank.
-[[gnu::always_inline]] inline Layout LayOutExponentForm(const Figure& cut, const Request& request) {
-  const int digits = Significant(request);
-  // The cut leaves `digits` digits, one more after a carry out of d1, or
-  // fewer for a shorter figure: bring them to `digits`.
-  const uint64_t shown =
-      cut.length > digits ? cut.digits / 10 : cut.digits * PowerOfTen(digits - cut.length);
-  const int blanks =
-      BlanksBefore(ExponentFormLength(digits), request.width) + (request.negative ? 0 : 1);
-  return {blanks, request.negative, {shown, digits, 0}, digits - 1, true, cut.exponent - 1};
-}
-
-[[gnu::always_inline]] inline Layout LayOut(const Cut& cut, const Request& request) {
-  return cut.exponent_form ? LayOutExponentForm(cut.kept, request) : LayOutFixed(cut, request);
-}
-
-// ---------------------------------------------------------------------------
-// The writer.
-
-constexpr uint64_t kAsciiZeros = 0x3030303030303030;  // "00000000"
-
-// Lane-wise division by multiplication: (v * 103) >> 10 is v / 10 for every
-// v below 100.
-constexpr bool LaneQuotientsAreExact() {
-  for (std::uint32_t v = 0; v < 100; ++v) {
-    if ((v * 103) >> 10 != v / 10) return false;
-  }
-  return true;
-}
-static_assert(LaneQuotientsAreExact());
-static_assert(std::endian::native == std::endian::little, "digit bytes are laid out first-lowest");
-
-// Eight ASCII digits of a value below 10^8, the first in the lowest byte. The
-// four 2-digit pairs come from three quotients of the value itself, which do
-// not wait for one another; then both digits of every pair at once.
-inline uint64_t EightDigits(std::uint32_t value) {
-  const std::uint32_t millions = value / 1000000;
-  const std::uint32_t ten_thousands = value / 10000;
-  const std::uint32_t hundreds = value / 100;
-  const uint64_t pairs = millions | uint64_t{ten_thousands - 100 * millions} << 16 |
-                         uint64_t{hundreds - 100 * ten_thousands} << 32 |
-                         uint64_t{value - 100 * hundreds} << 48;
-  const uint64_t tens = (pairs * 103 >> 10) & 0x000F000F000F000F;
-  return (tens | (pairs - tens * 10) << 8) + kAsciiZeros;
-}
-
-// Eight ASCII digits of a value below 10^4, four zeros first: digits beyond
-// the first eight or four are all zeros in most texts, and four take half the
-// work of eight.
-inline uint64_t FourOfEightDigits(std::uint32_t value) {
-  const std::uint32_t hundreds = value / 100;
-  const std::uint32_t pairs = hundreds | (value - 100 * hundreds) << 16;
-  const std::uint32_t tens = (pairs * 103 >> 10) & 0x000F000F;
-  const std::uint32_t four =
-      (tens | (pairs - tens * 10) << 8) + static_cast<std::uint32_t>(kAsciiZeros);
-  return (kAsciiZeros & 0xFFFFFFFF) | uint64_t{four} << 32;
-}
-
-// The 17 digits of a value below 10^17, leading zeros included, held as
-// words: d1, then d2..d9 and d10..d17 with the first of each in the lowest
-// byte. The writer takes them with stores only: reading back bytes just
-// stored in other sizes would stall.
-struct SeventeenDigits {
-  char first;
-  uint64_t middle;
-  uint64_t lower;
-};
-
-[[gnu::always_inline]] inline SeventeenDigits DigitsOf(uint64_t value) {
-  constexpr uint64_t kTenToThe8 = 100000000;
-  if (value < 10000) {
-    return {'0', kAsciiZeros, FourOfEightDigits(static_cast<std::uint32_t>(value))};
-  }
-  if (value < kTenToThe8) return {'0', kAsciiZeros, EightDigits(static_cast<std::uint32_t>(value))};
-  const uint64_t upper = value / kTenToThe8;  // 9 digits
-  const uint64_t lower = EightDigits(static_cast<std::uint32_t>(value - upper * kTenToThe8));
-  if (upper < 10000) return {'0', FourOfEightDigits(static_cast<std::uint32_t>(upper)), lower};
-  return {static_cast<char>('0' + upper / kTenToThe8),
-          EightDigits(static_cast<std::uint32_t>(upper % kTenToThe8)), lower};
-}
-
-inline void Store(char* out, uint64_t word) { std::memcpy(out, &word, sizeof word); }
-
-// The one writer, into the caller's storage: digits in whole words, which
-// may store past the text's end but never past the storage.
-class TextWriter {
- public:
-  explicit TextWriter(std::span<char, kMaxRealText> text)
-      : start_(text.data()), limit_(text.data() + text.size()), out_(text.data()) {}
-
-  void Blanks(int count) {
-    if (count <= 0) return;
-    std::memset(out_, ' ', static_cast<std::size_t>(count));
-    out_ += count;
-  }
-
-  void Minus(bool minus) {
-    *out_ = '-';
-    out_ += minus ? 1 : 0;
-  }
-
-  void Word(std::string_view word) {
-    std::memcpy(out_, word.data(), word.size());
-    out_ += word.size();
-  }
-
-  // The run with the point before its last `decimals` characters: all of it,
-  // then the decimals once more, one place further on, after the point.
-  [[gnu::always_inline]] void Run(const DigitRun& run, int decimals) {
-    const SeventeenDigits digits = DigitsOf(run.digits);
-    char* const point = out_ + (run.length - decimals);
-    // Mostly the run is digits only, with room in the storage for a whole
-    // word after it.
-    constexpr int kPlainRoom = kFigureDigits + 1 + 8;
-    const bool plain =
-        run.trailing_zeros == 0 && run.length <= kFigureDigits && limit_ - out_ >= kPlainRoom;
-    out_ = PutRunEnd(out_, digits, run, run.length, plain);
-    if (decimals > 0) {
-      *point = '.';
-      out_ = PutRunEnd(point + 1, digits, run, decimals, plain);
-    }
-  }
-
-  // "E", the sign and three digits.
-  void Power(int power) {
-    *out_++ = 'E';
-    *out_++ = power < 0 ? '-' : '+';
-    const int magnitude = power < 0 ? -power : power;
-    *out_++ = static_cast<char>('0' + magnitude / 100);
-    *out_++ = static_cast<char>('0' + magnitude / 10 % 10);
-    *out_++ = static_cast<char>('0' + magnitude % 10);
-  }
-
-  std::size_t length() const { return static_cast<std::size_t>(out_ - start_); }
-
- private:
-  // The last `count` characters of the run at out, and their end: zeros in
-  // front of the digits, up to 17 digits, the zeros after them.
-  [[gnu::always_inline]] char* PutRunEnd(char* out, const SeventeenDigits& digits,
-                                         const DigitRun& run, int count, bool plain) const {
-    if (plain) [[likely]] {
-      PutLastDigits(out, digits, count, true);
-      return out + count;
-    }
-    const int trailing = std::min(count, run.trailing_zeros);
-    const int from_digits = std::min(count - trailing, kFigureDigits);
-    out = PutZeros(out, count - trailing - from_digits);
-    if (from_digits > 0) PutLastDigits(out, digits, from_digits, limit_ - out >= 8);
-    return PutZeros(out + from_digits, trailing);
-  }
-
-  // The last `count` (1..17) of the digits at out. With eight or fewer, a
-  // whole word is stored if it fits in the storage.
-  [[gnu::always_inline]] static void PutLastDigits(char* out, const SeventeenDigits& digits,
-                                                   int count, bool word_fits) {
-    if (count <= 8) {
-      const uint64_t word = digits.lower >> (8 * (8 - count));
-      if (word_fits) {
-        Store(out, word);
-      } else {
-        std::memcpy(out, &word, static_cast<std::size_t>(count));
-      }
-      return;
-    }
-    if (count <= 16) {
-      Store(out, digits.middle >> (8 * (16 - count)));
-    } else {
-      *out = digits.first;
-      Store(out + 1, digits.middle);
-    }
-    Store(out + count - 8, digits.lower);
-  }
-
-  // `count` zeros, the few of the common texts byte by byte.
-  [[gnu::always_inline]] static char* PutZeros(char* out, int count) {
-    if (count >= 8) return PutZeroBlocks(out, count);
-    for (int i = 0; i < count; ++i) out[i] = '0';
-    return out + count;
-  }
-
-  // Eight or more zeros in blocks of fixed size, the last block ending with
-  // them: no store passes their end. (Not a string instruction, which takes
-  // long to start.)
-  [[gnu::noinline]] static char* PutZeroBlocks(char* out, int count) {
-    static constexpr auto kZeros = [] {
-      std::array<char, 32> zeros{};
-      zeros.fill('0');
-      return zeros;
-    }();
-    if (count < 16) {
-      Store(out, kAsciiZeros);
-      Store(out + count - 8, kAsciiZeros);
-    } else if (count < 32) {
-      std::memcpy(out, kZeros.data(), 16);
-      std::memcpy(out + count - 16, kZeros.data(), 16);
-    } else {
-      for (int i = 0; i < count - 32; i += 32) std::memcpy(out + i, kZeros.data(), 32);
-      std::memcpy(out + count - 32, kZeros.data(), 32);
-    }
-    return out + count;
-  }
-
-  char* const start_;
-  const char* const limit_;
-  char* out_;
-};
-
-[[gnu::always_inline]] inline std::size_t Write(const Layout& layout,
-                                                std::span<char, kMaxRealText> text) {
-  TextWriter writer(text);
-  writer.Blanks(layout.blanks);
-  writer.Minus(layout.minus);
-  writer.Run(layout.run, layout.decimals);
-  if (layout.exponent_form) writer.Power(layout.power);
-  return writer.length();
+  const Figure kept = CutAfter(figure, place.kept);
+  if (place.exponent_form) return ExponentFormCut(kept, place.kept);
+  return FixedCut(kept, std::max(place.kept - figure.length, 0));
 }
 
 // The text of a figure's cut, out of line: the function of the common text,
@@ -522,34 +631,34 @@ class TextWriter {
 // registers instead of spilling them where the two cuts' paths meet.
 [[gnu::noinline]] std::size_t WriteFiguresCut(double value, uint64_t bits, Request request,
                                               std::span<char, kMaxRealText> text) {
-  return Write(LayOut(FiguresCut(value, bits, request), request), text);
+  return WriteCut(FiguresCut(value, bits, request), request, text);
 }
 
 [[gnu::noinline]] std::size_t WriteNonFinite(uint64_t bits, const Request& request,
                                              std::span<char, kMaxRealText> text) {
-  const bool nan = (bits & kFractionMask) != 0;
-  const std::string_view word = nan ? "Nan" : request.negative ? "-Inf" : "+Inf";
-  TextWriter writer(text);
-  writer.Blanks(BlanksBefore(static_cast<int>(word.size()), request.width));
-  writer.Word(word);
-  return writer.length();
+  const bool nan = (bits & numeric::kBinary64FractionMask) != 0;
+  return WriteWord(nan ? "Nan" : request.negative ? "-Inf" : "+Inf", request, text);
 }
 
 }  // namespace
+}  // namespace report::detail
+
+namespace report {
 
 std::size_t FormatReal(double value, int d, int w, std::span<char, kMaxRealText> text) {
-  const auto bits = std::bit_cast<uint64_t>(value);
-  const Request request{(bits >> 63) != 0, std::clamp(d, 0, kMaxDecimals),
-                        std::clamp(w, 0, kMaxText)};
-  if (((bits >> kFractionBits) & kExponentField) == kExponentField) [[unlikely]] {
-    return WriteNonFinite(bits, request, text);
+  const auto bits = std::bit_cast<std::uint64_t>(value);
+  const detail::Request request{numeric::Binary64SignBit(bits),
+                                std::clamp(d, 0, detail::kMaxDecimals),
+                                std::clamp(w, 0, detail::kMaxText)};
+  if (numeric::Binary64BiasedExponent(bits) == numeric::kBinary64ExponentField) [[unlikely]] {
+    return detail::WriteNonFinite(bits, request, text);
   }
-  Cut cut;
-  if (MayCutLeadingDigits(bits, request) &&
-      CutLeadingDigits(detail::LeadingDigitsOf(value), request, cut)) [[likely]] {
-    return Write(LayOut(cut, request), text);
+  detail::Cut cut;
+  if (detail::MayCutLeadingDigits(bits, request) &&
+      detail::CutLeadingDigits(detail::LeadingDigitsOf(value), request, cut)) [[likely]] {
+    return detail::WriteCut(cut, request, text);
   }
-  return WriteFiguresCut(value, bits, request, text);
+  return detail::WriteFiguresCut(value, bits, request, text);
 }
 
 }  // namespace report

@@ -1,13 +1,12 @@
 #pragma once
 // The first rounding stage of FormatReal: the 17 significant digits ("the
 // figure") of a binary64 magnitude, from its exact decimal expansion. Internal
-// to FormatReal; declared apart so that its tests can check figures directly.
+// to FormatReal, which cuts them further where it must; declared apart so
+// that its tests can check figures directly.
 
 #include <cstdint>
 
 namespace report::detail {
-
-inline constexpr int kFigureDigits = 17;
 
 // The magnitude as 0.d1 d2 ... dL x 10^exponent with d1 not zero: `digits` is
 // d1 d2 ... dL as an integer of exactly `length` (L) digits. An empty figure
@@ -22,18 +21,6 @@ struct Figure {
 // 18 significant digits of the exact expansion, rounded to 17 with ties to
 // even on the 18th (anything non-zero after it breaks the tie).
 Figure FigureOf(double value);
-
-// The first 18 or 19 digits of a finite, non-zero magnitude, exact and
-// truncated: floor(magnitude / 10^(exponent - count)), with `count` digits.
-// `exponent` is that of the figure unless the figure's rounding carries out
-// of its first digit.
-struct LeadingDigits {
-  std::uint64_t digits;
-  int count;
-  int exponent;
-};
-
-LeadingDigits LeadingDigitsOf(double value);
 
 // -1, 0 or +1 as significand * 2^binary_exponent / 10^decimal_exponent is
 // below, equal to or above n; exact. For a binary64's significand and

@@ -11,13 +11,13 @@
 
 #include "calc/trigonometry.h"
 #include "calc/x87.h"
+#include "numeric/extended_bits.h"
 #include "runtime/start_up.h"
-#include "tests/support/extended_bits.h"
 
 namespace {
 
 void PrintBits(long double value) {
-  const testing_support::ExtendedBits bits = testing_support::BitsOf(value);
+  const numeric::ExtendedBits bits = numeric::ExtendedBitsOf(value);
   (void)std::printf("%04X %016llX\n", bits.sign_and_exponent,
                     static_cast<unsigned long long>(bits.significand));
 }
@@ -30,7 +30,7 @@ void EvaluateEachLine() {
     char* end = nullptr;
     const auto sign_and_exponent = static_cast<unsigned>(std::strtoul(line + 1, &end, 16));
     const auto significand = static_cast<std::uint64_t>(std::strtoull(end, &end, 16));
-    const long double v = testing_support::FromBits({sign_and_exponent, significand});
+    const long double v = numeric::ExtendedFromBits({sign_and_exponent, significand});
     switch (line[0]) {
       case 'S':
         PrintBits(calc::Sine(v));

@@ -21,12 +21,13 @@
 
 #include "calc/two_over_pi.h"
 #include "mpfr_reference.h"
+#include "numeric/extended_bits.h"
 #include "probe_run.h"
 #include "tests/support/error_report_form.h"
-#include "tests/support/extended_bits.h"
 
 namespace {
 
+using numeric::ExtendedBits;
 using reference::ExpectedFault;
 using reference::Function;
 using reference::Outcome;
@@ -37,7 +38,6 @@ using reference::Pairs;
 using reference::ProbeRun;
 using reference::RunProbe;
 using reference::Step;
-using testing_support::ExtendedBits;
 
 // Under wine every process start costs a good part of a second: each kind of
 // fault is then sampled, where natively every faulting pair runs.
@@ -92,7 +92,7 @@ std::vector<long double> Evaluate(const std::vector<HelperCall>& calls) {
   std::string input;
   char line[64];
   for (const HelperCall& call : calls) {
-    const ExtendedBits bits = testing_support::BitsOf(call.argument);
+    const ExtendedBits bits = numeric::ExtendedBitsOf(call.argument);
     (void)std::snprintf(line, sizeof line, "%c %04X %016" PRIX64 "\n", Letter(call.function),
                         bits.sign_and_exponent, bits.significand);
     input += line;
@@ -105,7 +105,7 @@ std::vector<long double> Evaluate(const std::vector<HelperCall>& calls) {
     unsigned long long significand = 0;
     if (std::sscanf(text.c_str(), "%X %llX", &bits.sign_and_exponent, &significand) != 2) break;
     bits.significand = significand;
-    values.push_back(testing_support::FromBits(bits));
+    values.push_back(numeric::ExtendedFromBits(bits));
   }
   EXPECT_EQ(values.size(), calls.size());
   return values;
@@ -128,9 +128,9 @@ TEST(HelperReference, ExtendedValuesAreReadAndWrittenByTheirBits) {
       {{0x8000, 0x0000000000000000}, -0.0L},
   };
   for (const Pattern& pattern : patterns) {
-    const long double value = testing_support::FromBits(pattern.bits);
+    const long double value = numeric::ExtendedFromBits(pattern.bits);
     EXPECT_EQ(std::memcmp(&value, &pattern.value, 10), 0) << std::hexfloat << pattern.value;
-    const ExtendedBits bits = testing_support::BitsOf(pattern.value);
+    const ExtendedBits bits = numeric::ExtendedBitsOf(pattern.value);
     EXPECT_EQ(bits.sign_and_exponent, pattern.bits.sign_and_exponent)
         << std::hexfloat << pattern.value;
     EXPECT_EQ(bits.significand, pattern.bits.significand) << std::hexfloat << pattern.value;

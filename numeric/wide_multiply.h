@@ -1,6 +1,6 @@
 #pragma once
 // The full product of two 64-bit words, for the integer arithmetic of the
-// argument reduction and of the number formatting. Namespace: calc.
+// argument reduction and of the number formatting. Namespace: numeric.
 //
 // With a 128-bit type (64-bit targets) the compiler's own widening multiply;
 // without one (32-bit x86) four 32-bit products, each a single instruction
@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-namespace calc {
+namespace numeric {
 
 struct WordProduct {
   std::uint64_t high;
@@ -41,4 +41,4 @@ struct WordProduct {
   return MultiplyWords(a, b).high;
 }
 
-}  // namespace calc
+}  // namespace numeric
