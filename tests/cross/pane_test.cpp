@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/child_process.h"
 #include "tests/support/expected_report.h"
+#include "tests/support/probe.h"
 #include "tests/support/shell.h"
 #include "tests/support/tmux_pane.h"
 
@@ -20,7 +20,7 @@ TEST(CrossBuildPane, ShowsTheTwoLines) {
   // tmux reads and keeps UTF-8 only under a UTF-8 locale.
   setenv("LC_ALL", "C.UTF-8", 1);
   std::string command;
-  for (const std::string& word : testing_support::ProbeCommand(CALC_REPORT_PATH)) {
+  for (const std::string& word : testing_support::Probe::Program().Command()) {
     command += testing_support::ShellQuoted(word) + " ";
   }
   const testing_support::TmuxPane pane(80, 25,
