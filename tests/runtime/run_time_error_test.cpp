@@ -114,8 +114,20 @@ INSTANTIATE_TEST_SUITE_P(Streams, IoError,
                            return std::string(param_info.param.name);
                          });
 
+// The return point of the I/O check right after the line's first write, its
+// first label's, from the code of WriteReportLine.
+std::uint32_t FirstLabelsCheck(const Probe& probe) {
+  const std::vector<testing_support::Call> calls = probe.CallsIn("report::WriteReportLine(");
+  for (std::size_t i = 0; i + 1 < calls.size(); ++i) {
+    if (calls[i].callee.starts_with("report::OutputStream::WriteText(")) {
+      return calls[i + 1].callee == "report::IoCheck()" ? calls[i + 1].return_point : 0;
+    }
+  }
+  return 0;
+}
+
 // A report line checks each of its writes: on a closed stream the first one
-// ends the run, at its return point in the line's writer.
+// ends the run, at the return point of its check in the line's writer.
 TEST(ReportLineIoError, EndsTheRunAtTheFirstWrite) {
   const ChildResult run = kRunTimeErrorProbe.Run({"line-not-open"});
 
@@ -124,6 +136,9 @@ TEST(ReportLineIoError, EndsTheRunAtTheFirstWrite) {
   EXPECT_TRUE(kRunTimeErrorProbe.FunctionAt(report.code_address)
                   .starts_with("report::WriteReportLine("))
       << kRunTimeErrorProbe.FunctionAt(report.code_address);
+  const std::uint32_t first_check = FirstLabelsCheck(kRunTimeErrorProbe);
+  ASSERT_NE(first_check, 0u) << "no I/O check right after the first label's write";
+  EXPECT_EQ(report.code_address, first_check);
   ASSERT_EQ(report.call_addresses.size(), 2u) << run.error;
   EXPECT_EQ(kRunTimeErrorProbe.FunctionAt(report.call_addresses[0]),
             "(anonymous namespace)::Body()");

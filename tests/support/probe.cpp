@@ -58,4 +58,40 @@ std::string Probe::FunctionAt(std::uint32_t address) const {
   return output.substr(0, output.find('\n'));
 }
 
+std::vector<Call> Probe::CallsIn(const std::string& function) const {
+  // objdump -d lists a function as "<address> <name>:", then one line per
+  // instruction, "  <address>:\t<instruction>", up to an empty line.
+  std::istringstream lines(CommandOutput(std::string(SuiteBuild().objdump) +
+                                         " -d -C --no-show-raw-insn " + ShellQuoted(path_)));
+  std::vector<Call> calls;
+  bool inside = false;
+  Call* open_call = nullptr;  // a call whose return point is the next address
+  for (std::string line; std::getline(lines, line);) {
+    if (!inside) {
+      const std::string::size_type name = line.find(" <");
+      inside = name != std::string::npos && line.ends_with(">:") &&
+               line.compare(name + 2, function.size(), function) == 0;
+      continue;
+    }
+    if (line.empty()) break;
+    std::istringstream fields(line);
+    std::string address;
+    std::string mnemonic;
+    if (!(fields >> address >> mnemonic) || !address.ends_with(":")) continue;
+    const auto at = static_cast<std::uint32_t>(std::stoul(address, nullptr, 16));
+    if (open_call != nullptr) {
+      open_call->return_point = at;
+      open_call = nullptr;
+    }
+    if (mnemonic.starts_with("call")) {
+      const std::string::size_type callee = line.find('<');
+      calls.push_back({0, callee == std::string::npos
+                              ? std::string()
+                              : line.substr(callee + 1, line.rfind('>') - callee - 1)});
+      open_call = &calls.back();
+    }
+  }
+  return calls;
+}
+
 }  // namespace testing_support

@@ -29,6 +29,12 @@ struct ProbeBuild {
 };
 const ProbeBuild& SuiteBuild();
 
+// A call instruction in a function's code, and the return point after it.
+struct Call {
+  std::uint32_t return_point = 0;
+  std::string callee;  // as the disassembly names it, demangled
+};
+
 class Probe {
  public:
   // The probe of that name in the suite's build.
@@ -47,6 +53,10 @@ class Probe {
 
   // The demangled name of the function that `address` lies in.
   std::string FunctionAt(std::uint32_t address) const;
+
+  // The calls in the code of the function whose demangled name starts with
+  // `function`, in the order of their addresses.
+  std::vector<Call> CallsIn(const std::string& function) const;
 
  private:
   struct Path {};
