@@ -133,8 +133,8 @@ TEST(ReportLineIoError, EndsTheRunAtTheFirstWrite) {
 
   ErrorReport report;
   ASSERT_TRUE(EndedWithRunTimeError(run, 103, &report));
-  EXPECT_TRUE(kRunTimeErrorProbe.FunctionAt(report.code_address)
-                  .starts_with("report::WriteReportLine("))
+  EXPECT_TRUE(
+      kRunTimeErrorProbe.FunctionAt(report.code_address).starts_with("report::WriteReportLine("))
       << kRunTimeErrorProbe.FunctionAt(report.code_address);
   const std::uint32_t first_check = FirstLabelsCheck(kRunTimeErrorProbe);
   ASSERT_NE(first_check, 0u) << "no I/O check right after the first label's write";

@@ -17,8 +17,8 @@ std::string Hex(std::uint32_t address) {
 // The nearest defined code symbol at or below the address, from nm's list
 // in address order (a PE executable has no line table for addr2line).
 std::string NearestCodeSymbol(const std::string& executable, std::uint32_t address) {
-  std::istringstream symbols(CommandOutput(std::string(SuiteBuild().nm) +
-                                           " -C -n --defined-only " + ShellQuoted(executable)));
+  std::istringstream symbols(CommandOutput(std::string(SuiteBuild().nm) + " -C -n --defined-only " +
+                                           ShellQuoted(executable)));
   std::string best;
   for (std::string line; std::getline(symbols, line);) {
     std::istringstream fields(line);
@@ -53,8 +53,9 @@ ChildResult Probe::Run(const std::vector<std::string>& arguments, ErrorTarget er
 
 std::string Probe::FunctionAt(std::uint32_t address) const {
   if (SuiteBuild().windows) return NearestCodeSymbol(path_, address);
-  const std::string output = CommandOutput(std::string(SuiteBuild().addr2line) + " -f -C -e " +
-                                           ShellQuoted(path_) + " " + Hex(address) + " 2>/dev/null");
+  const std::string output =
+      CommandOutput(std::string(SuiteBuild().addr2line) + " -f -C -e " + ShellQuoted(path_) + " " +
+                    Hex(address) + " 2>/dev/null");
   return output.substr(0, output.find('\n'));
 }
 
