@@ -9,16 +9,14 @@
 #                  [TIMEOUT <seconds>] SOURCES <file>... [LIBRARIES <library>...]
 #                  [PROBES <target>...] [DEFINITIONS <definition>...])
 # The suite <target> from the sources, its tests named <prefix><suite>.<test>
-# (or the whole suite as one test <name>). With `this` it runs this build's
-# programs, and the probes (and calc-report) named in PROBES are built before
-# it. With `windows` it runs the programs of CALC_WINDOWS_BUILD_DIR in the
-# wine prefix, and is left out without the wine suites.
+# (or the whole suite as one test <name>), with the TIMEOUT given (under wine
+# 120 s where none is). With `this` it runs this build's programs, and the
+# probes (and calc-report) named in PROBES are built before it. With
+# `windows` it runs the programs of CALC_WINDOWS_BUILD_DIR in the wine prefix,
+# and is left out without the wine suites.
 function(calc_probe_suite target build)
   cmake_parse_arguments(PARSE_ARGV 2 suite "" "PREFIX;TEST_NAME;TIMEOUT"
     "SOURCES;LIBRARIES;PROBES;DEFINITIONS")
-  if(NOT suite_TIMEOUT)
-    set(suite_TIMEOUT 120)
-  endif()
   if(build STREQUAL "this")
     set(programs
       PROBE_DIRECTORY="${CALC_PROBE_DIRECTORY}"
@@ -63,11 +61,19 @@ function(calc_probe_suite target build)
     endif()
     if(suite_TEST_NAME)
       add_test(NAME ${suite_TEST_NAME} COMMAND ${target})
-      set_tests_properties(${suite_TEST_NAME} PROPERTIES TIMEOUT ${suite_TIMEOUT})
-    else()
+      if(suite_TIMEOUT)
+        set_tests_properties(${suite_TEST_NAME} PROPERTIES TIMEOUT ${suite_TIMEOUT})
+      endif()
+    elseif(suite_TIMEOUT)
       gtest_discover_tests(${target} TEST_PREFIX ${suite_PREFIX} PROPERTIES TIMEOUT ${suite_TIMEOUT})
+    else()
+      gtest_discover_tests(${target} TEST_PREFIX ${suite_PREFIX})
     endif()
   else()
+    # Wine's first start in a fresh prefix can take its time.
+    if(NOT suite_TIMEOUT)
+      set(suite_TIMEOUT 120)
+    endif()
     calc_wine_tests(${target} ${suite_PREFIX} ${suite_TIMEOUT})
   endif()
 endfunction()
