@@ -29,8 +29,10 @@ endfunction()
 
 # calc_wine_tests(<target> <prefix> <timeout>)
 # Each GoogleTest test of <target>, a Linux suite that runs Windows programs
-# under wine, as a CTest test named <prefix><suite>.<test> in the wine prefix.
+# under wine, as a CTest test named <prefix><suite>.<test> in the wine prefix,
+# which the suite then requires.
 function(calc_wine_tests target prefix timeout)
+  target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/wine_prefix_required.cpp)
   get_property(environment GLOBAL PROPERTY CALC_WINE_ENVIRONMENT)
   # Discovered tests take their properties as one flat list.
   string(REPLACE ";" "\\;" environment "${environment}")

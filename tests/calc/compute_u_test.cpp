@@ -1,8 +1,7 @@
 // ComputeU through compute-probe, so that it runs in the program's own
 // floating-point environment with its faults unmasked: results bit for bit,
-// and every way out of the formula's domain with its run-time error. Built
-// with CALC_WINDOWS_BUILD_DIR, the same suite runs the Windows build's probe
-// under wine.
+// and every way out of the formula's domain with its run-time error. The
+// wine suites run it against the Windows build's probe.
 
 #include <gtest/gtest.h>
 
@@ -15,38 +14,23 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/child_process.h"
+#include "tests/probes/compute_faults.h"
 #include "tests/support/error_report_form.h"
-#ifdef CALC_WINDOWS_BUILD_DIR
-#include "tests/support/wine_pane.h"
-#endif
+#include "tests/support/probe.h"
 
 namespace {
 
+using probes::ComputeFault;
 using testing_support::ChildResult;
 
 // The start-up's entry with a null saved frame pointer.
 constexpr const char* kEntryFunction = "calc_enter_with_null_frame";
-#ifdef CALC_WINDOWS_BUILD_DIR
-const std::string kComputeProbe = wine_testing::WindowsBuildFile("tests/runtime/compute-probe.exe");
-const std::vector<std::string> kProbeCommand = {CALC_WINE, kComputeProbe};
-std::string FunctionAt(std::uint32_t address) {
-  return wine_testing::FunctionAt(kComputeProbe, address);
-}
-#else
-const std::string kComputeProbe = COMPUTE_PROBE;
-const std::vector<std::string> kProbeCommand = testing_support::ProbeCommand(kComputeProbe);
-std::string FunctionAt(std::uint32_t address) {
-  return testing_support::FunctionAt(kComputeProbe, address);
-}
-#endif
+const testing_support::Probe kComputeProbe("compute-probe");
 
 // The probe's run for x and y; its standard output without the CRs that a
 // Windows C runtime writes in text mode.
 ChildResult RunProbe(const std::string& x, const std::string& y) {
-  std::vector<std::string> command = kProbeCommand;
-  command.insert(command.end(), {x, y});
-  ChildResult run = testing_support::RunChild(command);
+  ChildResult run = kComputeProbe.Run({x, y});
   std::erase(run.output, '\r');
   return run;
 }
@@ -140,67 +124,32 @@ TEST(ComputeU, BranchValueUnderflowingToASubnormalPassesSilently) {
   EXPECT_EQ(u_bits, q_bits);
 }
 
-struct FaultCase {
-  const char* name;
-  const char* x;
-  const char* y;
-  unsigned number;
-};
-
-void PrintTo(const FaultCase& c, std::ostream* os) { *os << "x = " << c.x << ", y = " << c.y; }
-
-class ComputeUFault : public testing::TestWithParam<FaultCase> {};
+class ComputeUFault : public testing::TestWithParam<ComputeFault> {};
 
 // A fault ends the run inside ComputeU: nothing printed, the report on
 // standard error naming ComputeU, or a function of the formula it called,
 // and the calls back out to start-up, the error number as exit status.
 TEST_P(ComputeUFault, EndsTheRunWithItsRunTimeError) {
-  const FaultCase& c = GetParam();
-  const ChildResult run = RunProbe(c.x, c.y);
-
-  ASSERT_TRUE(run.exited) << "signal " << run.signal;
-  EXPECT_EQ(run.exit_status, static_cast<int>(c.number));
-  EXPECT_EQ(run.output, "");
-  const auto report = testing_support::ParseErrorReport(run.error);
-  ASSERT_TRUE(report) << run.error;
-  EXPECT_EQ(report->number, c.number);
+  const ComputeFault& c = GetParam();
+  testing_support::ErrorReport report;
+  ASSERT_TRUE(testing_support::EndedWithRunTimeError(RunProbe(c.x, c.y), c.number, &report));
   // The fault lies in ComputeU itself or an x87 helper inlined there, or in a
   // function of the formula that ComputeU called (the reduction, an MPFR
   // operation): then ComputeU is the first call out.
-  const std::string faulting_function = FunctionAt(report->code_address);
+  const std::string faulting_function = kComputeProbe.FunctionAt(report.code_address);
   EXPECT_TRUE(faulting_function.starts_with("calc::")) << faulting_function;
-  ASSERT_FALSE(report->call_addresses.empty());
-  const std::string first_caller = FunctionAt(report->call_addresses.front());
+  ASSERT_FALSE(report.call_addresses.empty());
+  const std::string first_caller = kComputeProbe.FunctionAt(report.call_addresses.front());
   EXPECT_TRUE(faulting_function.starts_with("calc::ComputeU(") ||
               faulting_function.starts_with("calc::x87::") ||
               first_caller.starts_with("calc::ComputeU("))
       << faulting_function << " called from " << first_caller;
-  EXPECT_EQ(FunctionAt(report->call_addresses.back()), kEntryFunction);
+  EXPECT_EQ(kComputeProbe.FunctionAt(report.call_addresses.back()), kEntryFunction);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Faults, ComputeUFault,
-    testing::Values(
-        // Both comparisons signal on a NaN.
-        FaultCase{"NanX", "nan", "1", 207}, FaultCase{"NanY", "1", "nan", 207},
-        FaultCase{"NegativeNanY", "1", "-nan", 207},
-        // Infinities fail in the difference, the square root, the product or the sine.
-        FaultCase{"InfinityX", "inf", "1", 207}, FaultCase{"InfinityY", "1", "inf", 207},
-        FaultCase{"MinusInfinityX", "-inf", "1", 207}, FaultCase{"BothInfinite", "inf", "inf", 207},
-        FaultCase{"InfinityTimesZero", "inf", "0", 207},
-        // The square root of a negative x in the first branch.
-        FaultCase{"NegativeXFirstBranch", "-1", "0", 207},
-        // A negative Z is stored, then its logarithm fails.
-        FaultCase{"NegativeZFirstBranch", "0", "4", 207},
-        FaultCase{"NegativeZSecondBranch", "2", "1", 207},
-        // A zero Z of either sign divides by zero in the logarithm.
-        FaultCase{"ZeroZ", "0", "0", 208}, FaultCase{"MinusZeroZ", "0", "-0", 208},
-        FaultCase{"ZUnderflowingToZero", "1e-200", "1e-200", 208},
-        // The sum overflows only when it becomes the binary64 result.
-        FaultCase{"SumOverflows", "1e308", "1.5e308", 205},
-        FaultCase{"HexSumOverflows", "0x1p+1023", "0x1.fffffffffffffp+1023", 205}),
-    [](const testing::TestParamInfo<FaultCase>& param_info) {
-      return std::string(param_info.param.name);
-    });
+INSTANTIATE_TEST_SUITE_P(Faults, ComputeUFault, testing::ValuesIn(probes::kComputeFaults),
+                         [](const testing::TestParamInfo<ComputeFault>& param_info) {
+                           return std::string(param_info.param.name);
+                         });
 
 }  // namespace

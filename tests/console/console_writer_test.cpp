@@ -104,11 +104,15 @@ INSTANTIATE_TEST_SUITE_P(
                    {10, 5}}),
     [](const testing::TestParamInfo<ReportCase>& test) { return std::string(test.param.name); });
 
+// The whole of the 10x3 buffer that byte cases run in.
+constexpr Window kBytesBuffer{0, 0, 9, 2};
+
 struct BytesCase {
   const char* name;
   std::string bytes;
-  std::vector<std::string> rows;  // of a 10x3 window
+  std::vector<std::string> rows;  // of the window, from its left column
   Coord cursor;
+  Window window = kBytesBuffer;
 };
 
 // Test listings show the case by its name.
@@ -118,17 +122,17 @@ class TransferBytesTest : public testing::TestWithParam<BytesCase> {};
 
 TEST_P(TransferBytesTest, ActsOnEachByte) {
   const BytesCase& c = GetParam();
-  const Window window{0, 0, 9, 2};
-  MemoryScreen screen(10, 3, window, 0x07, kUntouched);
+  MemoryScreen screen(10, 3, c.window, 0x07, kUntouched);
   ConsoleWriter writer;
   writer.StartUp(screen);
   writer.Clear();
   writer.Transfer(c.bytes);
 
-  for (int row = 0; row <= 2; ++row) {
-    const auto index = static_cast<std::size_t>(row);
-    EXPECT_EQ(screen.Text(row, 0, 9), Padded(index < c.rows.size() ? c.rows[index] : "", 10))
-        << "row " << row;
+  for (int row = c.window.top; row <= c.window.bottom; ++row) {
+    const auto index = static_cast<std::size_t>(row - c.window.top);
+    EXPECT_EQ(screen.Text(row, c.window.left, c.window.right),
+              Padded(index < c.rows.size() ? c.rows[index] : "", Width(c.window)))
+        << "window row " << index;
   }
   EXPECT_EQ(screen.GetCursor(), c.cursor);
 }
@@ -138,6 +142,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         BytesCase{"BackspaceMovesLeftWithoutErasing", "abc\b\bX", {"aXc"}, {2, 0}},
         BytesCase{"BackspaceStaysAtLeftColumn", "\b\bX", {"X"}, {1, 0}},
+        // A window away from the buffer's edges: its own left column counts.
+        BytesCase{"BackspaceStaysAtTheWindowsLeftColumn", "\b\bX", {"X"}, {3, 1}, {2, 1, 9, 2}},
         BytesCase{"BackspaceAfterWrapStaysOnNewRow", "0123456789\bX", {"0123456789", "X"}, {1, 1}},
         BytesCase{"TabIsOneCellAndBellNothing", "a\tb\ac", {"a\tbc"}, {4, 0}},
         BytesCase{"OtherControlBytesAreCells",

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/child_process.h"
 #include "tests/support/expected_report.h"
+#include "tests/support/probe.h"
 #include "tests/support/shell.h"
 #include "tests/support/terminal_session.h"
 #include "tests/support/tmux_pane.h"
@@ -25,7 +25,7 @@ TEST(CrossBuildPane, ShowsTheTwoLines) {
   // tmux reads and keeps UTF-8 only under a UTF-8 locale.
   setenv("LC_ALL", "C.UTF-8", 1);
   std::string command;
-  for (const std::string& word : testing_support::ProbeCommand(CALC_REPORT_PATH)) {
+  for (const std::string& word : testing_support::Probe::Program().Command()) {
     command += testing_support::ShellQuoted(word) + " ";
   }
   const testing_support::TmuxPane pane(80, 25,
@@ -63,7 +63,7 @@ TEST_P(CrossBuildCharsetTest, ShowsTheLabelInTheTerminalsSet) {
     options.hidden_folders = {CALC_TARGET_LIBRARY_FOLDER};
   }
   const testing_support::TerminalRun run =
-      testing_support::RunOnTerminal(CALC_REPORT_PATH, options);
+      testing_support::RunOnTerminal(testing_support::Probe::Program().path(), options);
   EXPECT_FALSE(run.outcome.hung);
   EXPECT_TRUE(run.outcome.exited) << "ended by signal " << run.outcome.signal;
   EXPECT_EQ(run.outcome.exit_status, 0);

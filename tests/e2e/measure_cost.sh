@@ -89,7 +89,7 @@ printf '  the rest (driver, output stream, formula, I/O checks)  %6d\n' \
 
 # The Windows program: its size and imports beside a program that only returns.
 exe=$windows_build_dir/report/calc-report.exe
-do_nothing=$windows_build_dir/tests/windows/do-nothing.exe
+do_nothing=$windows_build_dir/tests/probes/do-nothing.exe
 if [[ -f $exe && -f $do_nothing ]] && command -v i686-w64-mingw32-strip >/dev/null; then
   size() { stat -c %s "$1"; }
   stripped() { i686-w64-mingw32-strip -o "$work/stripped.exe" "$1" && size "$work/stripped.exe"; }

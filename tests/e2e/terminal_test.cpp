@@ -104,6 +104,7 @@ struct WindowCase {
   int rows;
   std::vector<std::string> top_rows;  // every row below is blank
   int cursor_row;                     // the cursor stands at column 1
+  const char* environment = "";       // before the program's name
 };
 
 // Test listings show the case by its name.
@@ -114,7 +115,8 @@ class WindowSizeTest : public TerminalTest, public testing::WithParamInterface<W
 // Earlier output fills the pane first: the run must clear every cell of it.
 TEST_P(WindowSizeTest, ClearsTheScreenAndWritesBothLinesFromTheTopLeft) {
   const WindowCase& c = GetParam();
-  const PaneResult pane = RunInPane(c.columns, c.rows, "seq 1000 1100", "\"$CALC\"");
+  const PaneResult pane =
+      RunInPane(c.columns, c.rows, "seq 1000 1100", std::string(c.environment) + " \"$CALC\"");
   EXPECT_EQ(pane.status, 0);
   ExpectRows(pane, WindowRows(static_cast<std::size_t>(c.rows), c.top_rows));
   EXPECT_EQ(pane.cursor_column, 0);
@@ -126,6 +128,9 @@ INSTANTIATE_TEST_SUITE_P(
     Panes, WindowSizeTest,
     testing::Values(WindowCase{"Window80x25", 80, 25, {kLine1, kLine2}, 2},
                     WindowCase{"TwoRows", 80, 2, {kLine2}, 1},
+                    // Without cursor addressing each scroll is the line feed itself,
+                    // and a line feed sent above the bottom row shows as a blank line.
+                    WindowCase{"TwoRowsOnADumbTerminal", 80, 2, {kLine2}, 1, "TERM=dumb"},
                     WindowCase{"Narrower40",
                                40,
                                25,

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "tests/support/child_process.h"
+#include "tests/support/probe.h"
 
 namespace {
 
@@ -18,11 +18,12 @@ TEST(FormatProbe, WritesOneTextPerInputLine) {
       "7FF8000000000001 3 5\n"     // a NaN
       "8000000000000000 300 -4\n"  // -0 with out-of-range d and w
       "400A000000000000 0 0";      // 3.25, no line end after the last line
-  // The probe's command line may name a runner too: the shell reads it.
-  const testing_support::ChildResult run = testing_support::RunChild(
-      {"/bin/sh", "-c", FORMAT_PROBE_PATH}, testing_support::ErrorTarget::kPipe, input);
-  const std::string& output = run.output;
+  const testing_support::ChildResult run =
+      testing_support::Probe("format-probe").Run({}, testing_support::ErrorTarget::kPipe, input);
   EXPECT_EQ(run.exit_status, 0);
+  // A Windows C runtime ends its lines with CR LF.
+  std::string output = run.output;
+  std::erase(output, '\r');
 
   EXPECT_EQ(output,
             "1.5\n"

@@ -20,6 +20,7 @@
 #include "mpfr_reference.h"
 #include "probe_run.h"
 #include "tests/support/error_report_form.h"
+#include "tests/support/probe.h"
 
 namespace {
 
@@ -34,6 +35,9 @@ class MpfrEnvironment : public testing::Environment {
 const testing::Environment* const kMpfrEnvironment =
     testing::AddGlobalTestEnvironment(new MpfrEnvironment);
 
+const testing_support::Probe kX87ComputeProbe("compute-probe");
+const testing_support::Probe kMpfrComputeProbe("compute-probe-mpfr");
+
 std::uint64_t Bits(double value) { return std::bit_cast<std::uint64_t>(value); }
 
 // Binary64 steps between two values of one sign.
@@ -43,8 +47,8 @@ std::uint64_t StepsApart(double a, double b) {
 
 // Runs `probe -` on the pairs; one outcome per line it printed, then the
 // fault that ended it, if any.
-std::vector<Outcome> RunProbe(const std::string& probe, const Pairs& pairs) {
-  const reference::ProbeRun run = reference::RunProbe({probe, "-"}, reference::PairLines(pairs));
+std::vector<Outcome> RunProbe(const testing_support::Probe& probe, const Pairs& pairs) {
+  const reference::ProbeRun run = reference::RunProbe(probe, {"-"}, reference::PairLines(pairs));
   std::vector<Outcome> outcomes = reference::Outcomes(run.lines);
   if (run.exit_status > 0) {
     const auto report = testing_support::ParseErrorReport(run.error);
@@ -109,8 +113,8 @@ TEST(ExtendedLayers, AgreeOnTheRandomBandsBitForBitBesideRoundingBoundaries) {
       }
     }
     Differences tally;
-    const std::vector<Outcome> x87 = RunProbe(X87_COMPUTE_PROBE, normal);
-    const std::vector<Outcome> mpfr = RunProbe(MPFR_COMPUTE_PROBE, normal);
+    const std::vector<Outcome> x87 = RunProbe(kX87ComputeProbe, normal);
+    const std::vector<Outcome> mpfr = RunProbe(kMpfrComputeProbe, normal);
     ASSERT_EQ(x87.size(), normal.size());
     ASSERT_EQ(mpfr.size(), normal.size());
     for (std::size_t i = 0; i < normal.size(); ++i) {
@@ -118,8 +122,8 @@ TEST(ExtendedLayers, AgreeOnTheRandomBandsBitForBitBesideRoundingBoundaries) {
     }
     // A fault ends the probe: one process per faulting pair and layer.
     for (const auto& pair : faulting) {
-      const std::vector<Outcome> x87_fault = RunProbe(X87_COMPUTE_PROBE, {pair});
-      const std::vector<Outcome> mpfr_fault = RunProbe(MPFR_COMPUTE_PROBE, {pair});
+      const std::vector<Outcome> x87_fault = RunProbe(kX87ComputeProbe, {pair});
+      const std::vector<Outcome> mpfr_fault = RunProbe(kMpfrComputeProbe, {pair});
       ASSERT_EQ(x87_fault.size(), 1u);
       ASSERT_EQ(mpfr_fault.size(), 1u);
       EXPECT_NE(x87_fault[0].fault, 0u);

@@ -7,14 +7,14 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "tests/support/child_process.h"
 #include "tests/support/text.h"
 
 namespace reference {
 
-ProbeRun RunProbe(const std::vector<std::string>& command, const std::string& input) {
+ProbeRun RunProbe(const testing_support::Probe& probe, const std::vector<std::string>& arguments,
+                  const std::string& input) {
   const testing_support::ChildResult child =
-      testing_support::RunChild(command, testing_support::ErrorTarget::kPipe, input);
+      probe.Run(arguments, testing_support::ErrorTarget::kPipe, input);
   ProbeRun run;
   run.exit_status = child.exited ? child.exit_status : -1;
   for (std::string line : testing_support::SplitLines(child.output, "\n")) {

@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/probe.h"
+
 namespace reference {
 
 using Pairs = std::vector<std::pair<double, double>>;
@@ -19,8 +21,9 @@ struct ProbeRun {
   std::string error;
 };
 
-// Runs `command` with `input` as its standard input.
-ProbeRun RunProbe(const std::vector<std::string>& command, const std::string& input);
+// Runs the probe with the arguments and `input` as its standard input.
+ProbeRun RunProbe(const testing_support::Probe& probe, const std::vector<std::string>& arguments,
+                  const std::string& input);
 
 // The pairs as compute-probe's batch input: x and y by their bits in hex.
 std::string PairLines(const Pairs& pairs);

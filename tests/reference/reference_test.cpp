@@ -1,7 +1,7 @@
 // The formula's helpers and ComputeU against GNU MPFR, through the probes
-// that run them under the program's own start-up: natively, or as the
-// Windows build under wine when PROBE_RUNNER names it. The worst errors per
-// band are printed, for the record.
+// that run them under the program's own start-up: this build's, or the
+// Windows build's under wine. The worst errors per band are printed, for the
+// record.
 
 #include <gtest/gtest.h>
 
@@ -24,6 +24,7 @@
 #include "numeric/extended_bits.h"
 #include "probe_run.h"
 #include "tests/support/error_report_form.h"
+#include "tests/support/probe.h"
 
 namespace {
 
@@ -50,16 +51,8 @@ class MpfrEnvironment : public testing::Environment {
 const testing::Environment* const kMpfrEnvironment =
     testing::AddGlobalTestEnvironment(new MpfrEnvironment);
 
-// The probe's command line: under the runner, if any.
-std::vector<std::string> UnderRunner(const std::string& probe,
-                                     const std::vector<std::string>& arguments = {}) {
-  const std::string runner = PROBE_RUNNER;
-  std::vector<std::string> command;
-  if (!runner.empty()) command.push_back(runner);
-  command.push_back(probe);
-  command.insert(command.end(), arguments.begin(), arguments.end());
-  return command;
-}
+const testing_support::Probe kX87Probe("x87-probe");
+const testing_support::Probe kComputeProbe("compute-probe");
 
 // ---------------------------------------------------------------------------
 // The helpers
@@ -85,7 +78,7 @@ struct HelperCall {
 
 // Only where the formula runs on the x87: the MPFR layer's helpers are
 // MPFR's own.
-bool HasX87Probe() { return !std::string(REFERENCE_X87_PROBE).empty(); }
+constexpr bool HasX87Probe() { return REFERENCE_HAS_X87_PROBE; }
 
 // The helpers' values for every call, from one run of x87-probe.
 std::vector<long double> Evaluate(const std::vector<HelperCall>& calls) {
@@ -97,7 +90,7 @@ std::vector<long double> Evaluate(const std::vector<HelperCall>& calls) {
                         bits.sign_and_exponent, bits.significand);
     input += line;
   }
-  const ProbeRun run = RunProbe(UnderRunner(REFERENCE_X87_PROBE), input);
+  const ProbeRun run = RunProbe(kX87Probe, {}, input);
   EXPECT_EQ(run.exit_status, 0) << run.error;
   std::vector<long double> values;
   for (const std::string& text : run.lines) {
@@ -322,11 +315,9 @@ TEST(HelperReference, TheTableOfTwoOverPiIsTwoOverPi) {
 
 std::uint64_t Bits(double value) { return std::bit_cast<std::uint64_t>(value); }
 
-const std::vector<std::string> kComputeProbe = UnderRunner(REFERENCE_COMPUTE_PROBE, {"-"});
-
 // The outcomes of pairs that end normally, from one run.
 std::vector<Outcome> ComputeAll(const Pairs& pairs) {
-  const ProbeRun run = RunProbe(kComputeProbe, PairLines(pairs));
+  const ProbeRun run = RunProbe(kComputeProbe, {"-"}, PairLines(pairs));
   EXPECT_EQ(run.exit_status, 0) << run.error;
   std::vector<Outcome> outcomes = Outcomes(run.lines);
   EXPECT_EQ(outcomes.size(), pairs.size());
@@ -335,7 +326,7 @@ std::vector<Outcome> ComputeAll(const Pairs& pairs) {
 
 // The outcome of one pair in a process of its own: a fault ends it.
 Outcome ComputeOne(double x, double y) {
-  const ProbeRun run = RunProbe(kComputeProbe, PairLines({{x, y}}));
+  const ProbeRun run = RunProbe(kComputeProbe, {"-"}, PairLines({{x, y}}));
   if (run.exit_status == 0 && run.lines.size() == 1) {
     const std::vector<Outcome> outcomes = Outcomes(run.lines);
     if (outcomes.size() == 1) return outcomes[0];

@@ -7,39 +7,37 @@
 #include <cstdio>
 #include <ostream>
 #include <string>
+#include <vector>
 
-#include "tests/support/child_process.h"
 #include "tests/support/error_report_form.h"
+#include "tests/support/probe.h"
 #include "tests/support/shell.h"
 
 namespace {
 
 using testing_support::ChildResult;
+using testing_support::EndedWithRunTimeError;
+using testing_support::ErrorReport;
 using testing_support::ErrorTarget;
-using testing_support::FunctionAt;
 using testing_support::ParseErrorReport;
-using testing_support::RunChild;
+using testing_support::Probe;
 
-constexpr const char* kComputeProbe = COMPUTE_PROBE;
-constexpr const char* kRunTimeErrorProbe = RUN_TIME_ERROR_PROBE;
+const Probe kComputeProbe("compute-probe");
+const Probe kRunTimeErrorProbe("run-time-error-probe");
 constexpr const char* kNullFrameEntry = "calc_enter_with_null_frame";
 
 // x = 0, y = 0: a zero branch value, so the logarithm divides by zero.
 TEST(FloatingPointFault, ReportNamesTheFaultInComputeUAndEveryCallOutToStartUp) {
-  const ChildResult run = RunChild({kComputeProbe, "0", "0"});
+  const ChildResult run = kComputeProbe.Run({"0", "0"});
 
-  ASSERT_TRUE(run.exited);
-  EXPECT_EQ(run.exit_status, 208);
-  EXPECT_EQ(run.output, "");
-  const auto report = ParseErrorReport(run.error);
-  ASSERT_TRUE(report) << run.error;
-  EXPECT_EQ(report->number, 208u);
-  EXPECT_TRUE(FunctionAt(kComputeProbe, report->code_address).starts_with("calc::"))
-      << FunctionAt(kComputeProbe, report->code_address);
-  ASSERT_EQ(report->call_addresses.size(), 2u) << run.error;
-  EXPECT_EQ(FunctionAt(kComputeProbe, report->call_addresses[0]),
+  ErrorReport report;
+  ASSERT_TRUE(EndedWithRunTimeError(run, 208, &report));
+  EXPECT_TRUE(kComputeProbe.FunctionAt(report.code_address).starts_with("calc::"))
+      << kComputeProbe.FunctionAt(report.code_address);
+  ASSERT_EQ(report.call_addresses.size(), 2u) << run.error;
+  EXPECT_EQ(kComputeProbe.FunctionAt(report.call_addresses[0]),
             "(anonymous namespace)::ComputeAndPrint()");
-  EXPECT_EQ(FunctionAt(kComputeProbe, report->call_addresses[1]), kNullFrameEntry);
+  EXPECT_EQ(kComputeProbe.FunctionAt(report.call_addresses[1]), kNullFrameEntry);
 }
 
 struct TargetCase {
@@ -53,7 +51,7 @@ void PrintTo(const TargetCase& c, std::ostream* os) { *os << c.name; }
 class FaultWithStandardError : public testing::TestWithParam<TargetCase> {};
 
 TEST_P(FaultWithStandardError, EndsWithTheErrorNumber) {
-  const ChildResult run = RunChild({kComputeProbe, "0", "0"}, GetParam().target);
+  const ChildResult run = kComputeProbe.Run({"0", "0"}, GetParam().target);
 
   EXPECT_TRUE(run.exited) << "signal " << run.signal;
   EXPECT_EQ(run.exit_status, 208);
@@ -87,30 +85,26 @@ class IoError : public testing::TestWithParam<IoCase> {};
 // The code address is the I/O check's return point: the instruction right
 // after the call of report::IoCheck in the probe's WriteAndCheck.
 TEST_P(IoError, ReportsTheCheckReturnPoint) {
-  const ChildResult run = RunChild({kRunTimeErrorProbe, GetParam().mode});
+  const ChildResult run = kRunTimeErrorProbe.Run({GetParam().mode});
 
-  ASSERT_TRUE(run.exited);
-  EXPECT_EQ(run.exit_status, static_cast<int>(GetParam().number));
-  EXPECT_EQ(run.output, "");
-  const auto report = ParseErrorReport(run.error);
-  ASSERT_TRUE(report) << run.error;
-  EXPECT_EQ(report->number, GetParam().number);
-  EXPECT_EQ(FunctionAt(kRunTimeErrorProbe, report->code_address),
+  ErrorReport report;
+  ASSERT_TRUE(EndedWithRunTimeError(run, GetParam().number, &report));
+  EXPECT_EQ(kRunTimeErrorProbe.FunctionAt(report.code_address),
             "(anonymous namespace)::WriteAndCheck()");
   // A direct call is five bytes long and ends at the return point.
   char range[96];
   (void)std::snprintf(range, sizeof range, "--start-address=0x%X --stop-address=0x%X",
-                      report->code_address - 5, report->code_address);
-  const std::string disassembly =
-      testing_support::CommandOutput(std::string("objdump -d -C ") + range + " " +
-                                     testing_support::ShellQuoted(kRunTimeErrorProbe));
+                      report.code_address - 5, report.code_address);
+  const std::string disassembly = testing_support::CommandOutput(
+      std::string(testing_support::SuiteBuild().objdump) + " -d -C " + range + " " +
+      testing_support::ShellQuoted(kRunTimeErrorProbe.path()));
   EXPECT_NE(disassembly.find("call"), std::string::npos) << disassembly;
   EXPECT_NE(disassembly.find("<report::IoCheck()>"), std::string::npos) << disassembly;
   // The walk starts at the checking caller's frame.
-  ASSERT_EQ(report->call_addresses.size(), 2u) << run.error;
-  EXPECT_EQ(FunctionAt(kRunTimeErrorProbe, report->call_addresses[0]),
+  ASSERT_EQ(report.call_addresses.size(), 2u) << run.error;
+  EXPECT_EQ(kRunTimeErrorProbe.FunctionAt(report.call_addresses[0]),
             "(anonymous namespace)::Body()");
-  EXPECT_EQ(FunctionAt(kRunTimeErrorProbe, report->call_addresses[1]), kNullFrameEntry);
+  EXPECT_EQ(kRunTimeErrorProbe.FunctionAt(report.call_addresses[1]), kNullFrameEntry);
 }
 
 INSTANTIATE_TEST_SUITE_P(Streams, IoError,
@@ -120,31 +114,42 @@ INSTANTIATE_TEST_SUITE_P(Streams, IoError,
                            return std::string(param_info.param.name);
                          });
 
-// A report line checks each of its writes: on a closed stream the first one
-// ends the run, at its return point in the line's writer.
-TEST(ReportLineIoError, EndsTheRunAtTheFirstWrite) {
-  const ChildResult run = RunChild({kRunTimeErrorProbe, "line-not-open"});
+// The return point of the I/O check right after the line's first write, its
+// first label's, from the code of WriteReportLine.
+std::uint32_t FirstLabelsCheck(const Probe& probe) {
+  const std::vector<testing_support::Call> calls = probe.CallsIn("report::WriteReportLine(");
+  for (std::size_t i = 0; i + 1 < calls.size(); ++i) {
+    if (calls[i].callee.starts_with("report::OutputStream::WriteText(")) {
+      return calls[i + 1].callee == "report::IoCheck()" ? calls[i + 1].return_point : 0;
+    }
+  }
+  return 0;
+}
 
-  ASSERT_TRUE(run.exited);
-  EXPECT_EQ(run.exit_status, 103);
-  EXPECT_EQ(run.output, "");
-  const auto report = ParseErrorReport(run.error);
-  ASSERT_TRUE(report) << run.error;
-  EXPECT_EQ(report->number, 103u);
+// A report line checks each of its writes: on a closed stream the first one
+// ends the run, at the return point of its check in the line's writer.
+TEST(ReportLineIoError, EndsTheRunAtTheFirstWrite) {
+  const ChildResult run = kRunTimeErrorProbe.Run({"line-not-open"});
+
+  ErrorReport report;
+  ASSERT_TRUE(EndedWithRunTimeError(run, 103, &report));
   EXPECT_TRUE(
-      FunctionAt(kRunTimeErrorProbe, report->code_address).starts_with("report::WriteReportLine("))
-      << FunctionAt(kRunTimeErrorProbe, report->code_address);
-  ASSERT_EQ(report->call_addresses.size(), 2u) << run.error;
-  EXPECT_EQ(FunctionAt(kRunTimeErrorProbe, report->call_addresses[0]),
+      kRunTimeErrorProbe.FunctionAt(report.code_address).starts_with("report::WriteReportLine("))
+      << kRunTimeErrorProbe.FunctionAt(report.code_address);
+  const std::uint32_t first_check = FirstLabelsCheck(kRunTimeErrorProbe);
+  ASSERT_NE(first_check, 0u) << "no I/O check right after the first label's write";
+  EXPECT_EQ(report.code_address, first_check);
+  ASSERT_EQ(report.call_addresses.size(), 2u) << run.error;
+  EXPECT_EQ(kRunTimeErrorProbe.FunctionAt(report.call_addresses[0]),
             "(anonymous namespace)::Body()");
-  EXPECT_EQ(FunctionAt(kRunTimeErrorProbe, report->call_addresses[1]), kNullFrameEntry);
+  EXPECT_EQ(kRunTimeErrorProbe.FunctionAt(report.call_addresses[1]), kNullFrameEntry);
 }
 
 // The x87 control word 0x1332 reads back with its always-set bit 6.
 constexpr const char* kRunEnvironment = "1372 1900\n";
 
 TEST(FloatingPointEnvironment, HoldsFromTheBodyToTheEnd) {
-  const ChildResult run = RunChild({kRunTimeErrorProbe, "environment"});
+  const ChildResult run = kRunTimeErrorProbe.Run({"environment"});
 
   ASSERT_TRUE(run.exited);
   EXPECT_EQ(run.exit_status, 0);
@@ -154,7 +159,7 @@ TEST(FloatingPointEnvironment, HoldsFromTheBodyToTheEnd) {
 // The fault capture resets the unit to the run's environment, not to the one
 // a signal handler starts with.
 TEST(FloatingPointEnvironment, IsTheRunsAgainAfterAFault) {
-  const ChildResult run = RunChild({kRunTimeErrorProbe, "fault-environment"});
+  const ChildResult run = kRunTimeErrorProbe.Run({"fault-environment"});
 
   ASSERT_TRUE(run.exited) << "signal " << run.signal;
   EXPECT_EQ(run.exit_status, 208);
@@ -162,7 +167,7 @@ TEST(FloatingPointEnvironment, IsTheRunsAgainAfterAFault) {
 }
 
 TEST(EndSequence, NormalEndFlushesInOrderThenFinalisesInReverse) {
-  const ChildResult run = RunChild({kRunTimeErrorProbe, "end-order"});
+  const ChildResult run = kRunTimeErrorProbe.Run({"end-order"});
 
   ASSERT_TRUE(run.exited);
   EXPECT_EQ(run.exit_status, 0);
@@ -173,7 +178,7 @@ TEST(EndSequence, NormalEndFlushesInOrderThenFinalisesInReverse) {
 // Standard output and standard error share one pipe, so the order shows. Each
 // end step runs x87 arithmetic, harmless only once the fault is cleared.
 TEST(EndSequence, AfterAFaultTheReportComesFirstAndTheStepsRunFaultFree) {
-  const ChildResult run = RunChild({kRunTimeErrorProbe, "fault-order"}, ErrorTarget::kSameAsOutput);
+  const ChildResult run = kRunTimeErrorProbe.Run({"fault-order"}, ErrorTarget::kSameAsOutput);
 
   ASSERT_TRUE(run.exited) << "signal " << run.signal;
   EXPECT_EQ(run.exit_status, 208);
@@ -188,15 +193,12 @@ TEST(EndSequence, AfterAFaultTheReportComesFirstAndTheStepsRunFaultFree) {
 
 // MXCSR unmasks the faults too: a double divided by zero on SSE.
 TEST(FloatingPointFault, SseDivisionByZeroIsRunTimeError208) {
-  const ChildResult run = RunChild({kRunTimeErrorProbe, "sse-fault"});
+  const ChildResult run = kRunTimeErrorProbe.Run({"sse-fault"});
 
-  ASSERT_TRUE(run.exited) << "signal " << run.signal;
-  EXPECT_EQ(run.exit_status, 208);
-  EXPECT_EQ(run.output, "");
-  const auto report = ParseErrorReport(run.error);
-  ASSERT_TRUE(report) << run.error;
-  EXPECT_EQ(FunctionAt(kRunTimeErrorProbe, report->code_address), "(anonymous namespace)::Body()");
-  ASSERT_EQ(report->call_addresses.size(), 1u) << run.error;
-  EXPECT_EQ(FunctionAt(kRunTimeErrorProbe, report->call_addresses[0]), kNullFrameEntry);
+  ErrorReport report;
+  ASSERT_TRUE(EndedWithRunTimeError(run, 208, &report));
+  EXPECT_EQ(kRunTimeErrorProbe.FunctionAt(report.code_address), "(anonymous namespace)::Body()");
+  ASSERT_EQ(report.call_addresses.size(), 1u) << run.error;
+  EXPECT_EQ(kRunTimeErrorProbe.FunctionAt(report.call_addresses[0]), kNullFrameEntry);
 }
 }  // namespace

@@ -136,10 +136,4 @@ std::string CommandOutput(const std::string& command, int* status) {
   return output;
 }
 
-std::vector<std::string> ProbeCommand(const std::string& program) {
-  const std::string emulator = PROBE_EMULATOR;
-  if (emulator.empty()) return {program};
-  return {emulator, program};
-}
-
 }  // namespace testing_support

@@ -43,10 +43,6 @@ ChildResult RunChild(const std::vector<std::string>& argv,
                      ErrorTarget error_target = ErrorTarget::kPipe,
                      const std::optional<std::string>& input = std::nullopt);
 
-// The command line that runs `program`, one of this build's probes: under the
-// build's emulator (qemu-user) where it has one.
-std::vector<std::string> ProbeCommand(const std::string& program);
-
 // Standard output of a command run through the shell (addr2line, objdump);
 // its wait status in `status` when that is given.
 std::string CommandOutput(const std::string& command, int* status = nullptr);

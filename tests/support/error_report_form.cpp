@@ -1,10 +1,7 @@
 #include "tests/support/error_report_form.h"
 
-#include <cstdio>
 #include <regex>
 
-#include "tests/support/child_process.h"
-#include "tests/support/shell.h"
 #include "tests/support/text.h"
 
 namespace testing_support {
@@ -29,12 +26,19 @@ std::optional<ErrorReport> ParseErrorReport(const std::string& bytes) {
   return report;
 }
 
-std::string FunctionAt(const std::string& executable, std::uint32_t address) {
-  char hex[16];
-  (void)std::snprintf(hex, sizeof hex, "0x%08X", address);
-  const std::string output = CommandOutput(std::string(ADDR2LINE) + " -f -C -e " +
-                                           ShellQuoted(executable) + " " + hex + " 2>/dev/null");
-  return output.substr(0, output.find('\n'));
+testing::AssertionResult EndedWithRunTimeError(const ChildResult& run, unsigned number,
+                                               ErrorReport* report) {
+  if (!run.exited) return testing::AssertionFailure() << "ended by signal " << run.signal;
+  const std::optional<ErrorReport> parsed = ParseErrorReport(run.error);
+  if (run.exit_status != static_cast<int>(number) || !run.output.empty() || !parsed ||
+      parsed->number != number) {
+    return testing::AssertionFailure()
+           << "exit status " << run.exit_status << ", standard output \"" << run.output
+           << "\", standard error \"" << run.error << "\"; run-time error " << number
+           << " expected";
+  }
+  if (report != nullptr) *report = *parsed;
+  return testing::AssertionSuccess();
 }
 
 }  // namespace testing_support

@@ -1,11 +1,15 @@
 #pragma once
 // Reads a run-time error report back from the bytes on standard error,
-// accepting only its exact form.
+// accepting only its exact form, and tells a run that ended with one.
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/support/child_process.h"
 
 namespace testing_support {
 
@@ -20,7 +24,10 @@ struct ErrorReport {
 // empty line. Anything else is nullopt.
 std::optional<ErrorReport> ParseErrorReport(const std::string& bytes);
 
-// The demangled name of the function `address` lies in, by addr2line.
-std::string FunctionAt(const std::string& executable, std::uint32_t address);
+// Whether the run ended with run-time error `number`: exited with it as its
+// status, nothing on standard output, and the report of that number on
+// standard error, which is then in `report` when that is given.
+testing::AssertionResult EndedWithRunTimeError(const ChildResult& run, unsigned number,
+                                               ErrorReport* report = nullptr);
 
 }  // namespace testing_support

@@ -21,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/probe.h"
+
 namespace testing_support {
 namespace {
 
@@ -123,7 +125,10 @@ bool TerminalSession::Start(const std::string& program) {
   envp.reserve(environment.size() + 1);
   for (std::string& variable : environment) envp.push_back(variable.data());
   envp.push_back(nullptr);
-  std::vector<std::string> command = ProbeCommand(program);
+  // Under the build's emulator where it has one.
+  std::vector<std::string> command;
+  if (*SuiteBuild().runner != '\0') command.emplace_back(SuiteBuild().runner);
+  command.push_back(program);
   std::vector<char*> argv;
   argv.reserve(command.size() + 1);
   for (std::string& word : command) argv.push_back(word.data());

@@ -1,13 +1,8 @@
 #include "tests/support/wine_pane.h"
 
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
-#include <sstream>
 
-#include <gtest/gtest.h>
-
-#include "tests/support/child_process.h"
 #include "tests/support/files.h"
 #include "tests/support/shell.h"
 
@@ -36,23 +31,7 @@ std::string PaneScript(const PaneRun& run) {
   return script + "\n" + testing_support::TmuxPane::kRecordStatus;
 }
 
-// The suites run in the wine prefix that CTest boots for them; without one,
-// wine would create and boot the user's own.
-class WinePrefixRequired : public testing::Environment {
- public:
-  void SetUp() override {
-    ASSERT_NE(std::getenv("WINEPREFIX"), nullptr) << "run the wine suites through ctest";
-  }
-};
-
-[[maybe_unused]] testing::Environment* const wine_prefix_required =
-    testing::AddGlobalTestEnvironment(new WinePrefixRequired);
-
 }  // namespace
-
-std::string WindowsBuildFile(const std::string& relative_path) {
-  return std::string(CALC_WINDOWS_BUILD_DIR) + "/" + relative_path;
-}
 
 std::string WindowsPathOf(const std::string& unix_path) {
   std::string path = "Z:" + std::filesystem::absolute(unix_path).string();
@@ -78,22 +57,6 @@ std::string WinePane::StandardError() const {
 
 std::string WinePane::StandardOutputFile() const {
   return testing_support::ReadFile(pane_.directory() / "stdout");
-}
-
-std::string FunctionAt(const std::string& executable, std::uint32_t address) {
-  // The nearest defined code symbol at or below the address.
-  std::istringstream symbols(testing_support::CommandOutput(
-      std::string(CALC_MINGW_NM) + " -C -n --defined-only " + ShellQuoted(executable)));
-  std::string best;
-  for (std::string line; std::getline(symbols, line);) {
-    std::istringstream fields(line);
-    std::string value;
-    std::string type;
-    if (!(fields >> value >> type) || (type != "T" && type != "t")) continue;
-    if (std::stoul(value, nullptr, 16) > address) break;
-    std::getline(fields >> std::ws, best);
-  }
-  return best;
 }
 
 }  // namespace wine_testing

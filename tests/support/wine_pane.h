@@ -1,8 +1,7 @@
 #pragma once
-// Runs Windows programs of the windows build under wine: in a tmux pane, the
-// console the program draws into, or as a plain child process.
+// Runs Windows programs under wine in a tmux pane, the console the program
+// draws into.
 
-#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -11,9 +10,6 @@
 namespace wine_testing {
 
 using testing_support::Cell;
-
-// A program or file of the windows build, by its path inside the build directory.
-std::string WindowsBuildFile(const std::string& relative_path);
 
 // The same file as a Windows program sees it (wine maps / to drive Z:).
 std::string WindowsPathOf(const std::string& unix_path);
@@ -56,8 +52,5 @@ class WinePane {
  private:
   testing_support::TmuxPane pane_;
 };
-
-// The name of the function of a Windows executable that `address` lies in.
-std::string FunctionAt(const std::string& executable, std::uint32_t address);
 
 }  // namespace wine_testing

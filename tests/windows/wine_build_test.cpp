@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/child_process.h"
+#include "tests/support/probe.h"
 #include "tests/support/shell.h"
 #include "tests/support/wine_pane.h"
 
@@ -17,10 +18,9 @@ namespace {
 
 using Names = std::set<std::string>;
 
-std::string Headers(const std::string& relative_path) {
-  return testing_support::CommandOutput(
-      std::string(CALC_MINGW_OBJDUMP) + " -p " +
-      testing_support::ShellQuoted(WindowsBuildFile(relative_path)));
+std::string Headers(const testing_support::Probe& program) {
+  return testing_support::CommandOutput(std::string(testing_support::SuiteBuild().objdump) +
+                                        " -p " + testing_support::ShellQuoted(program.path()));
 }
 
 // The functions imported from each library, as objdump lists them: a
@@ -65,7 +65,7 @@ std::string Beyond(const Names& names, const Names& allowed) {
 }
 
 TEST(WindowsBuild, IsAStaticConsoleExecutableForIntel386) {
-  const std::string headers = Headers("report/calc-report.exe");
+  const std::string headers = Headers(testing_support::Probe::Program());
   EXPECT_NE(headers.find("file format pei-i386"), std::string::npos) << headers;
   EXPECT_NE(headers.find("Magic\t\t\t010b\t(PE32)"), std::string::npos);
   EXPECT_NE(headers.find("(Windows CUI)"), std::string::npos);
@@ -105,8 +105,8 @@ TEST(WindowsBuild, ImportsOnlyItsPlatformInterfacesAndTheCStartUp) {
   // The block copies the compiler may call for the program's own code.
   const Names kMemoryFunctions = {"memcpy", "memmove", "memset"};
 
-  std::map<std::string, Names> program = Imports(Headers("report/calc-report.exe"));
-  std::map<std::string, Names> start_up = Imports(Headers("tests/windows/do-nothing.exe"));
+  std::map<std::string, Names> program = Imports(Headers(testing_support::Probe::Program()));
+  std::map<std::string, Names> start_up = Imports(Headers(testing_support::Probe("do-nothing")));
   ASSERT_FALSE(start_up["KERNEL32.dll"].empty());
   ASSERT_FALSE(program["KERNEL32.dll"].empty());
 

@@ -9,6 +9,7 @@
 
 #include "tests/support/child_process.h"
 #include "tests/support/expected_report.h"
+#include "tests/support/probe.h"
 #include "tests/support/text.h"
 #include "tests/support/wine_pane.h"
 
@@ -17,8 +18,8 @@ namespace {
 
 using testing_support::Utf8Characters;
 
-const std::string kCalcReport = WindowsBuildFile("report/calc-report.exe");
-const std::string kConsoleSession = WindowsBuildFile("tests/windows/console-session.exe");
+const std::string kCalcReport = testing_support::Probe::Program().path();
+const std::string kConsoleSession = testing_support::Probe("console-session").path();
 
 // The programs show the label in the system's ANSI code page, 1251 under the
 // panes' Russian locale.
@@ -156,7 +157,7 @@ TEST(CalcReport, WritesNothingToARedirectedStandardOutput) {
 }
 
 TEST(CalcReport, RunsWithoutAConsole) {
-  const testing_support::ChildResult result = testing_support::RunChild({CALC_WINE, kCalcReport});
+  const testing_support::ChildResult result = testing_support::Probe::Program().Run();
   EXPECT_TRUE(result.exited);
   EXPECT_EQ(result.exit_status, 0);
   EXPECT_EQ(result.output, "");

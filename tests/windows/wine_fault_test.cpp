@@ -10,21 +10,24 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/support/child_process.h"
+#include "tests/probes/compute_faults.h"
 #include "tests/support/error_report_form.h"
+#include "tests/support/probe.h"
 #include "tests/support/wine_pane.h"
 
 namespace wine_testing {
 namespace {
 
+using probes::ComputeFault;
 using testing_support::ChildResult;
+using testing_support::EndedWithRunTimeError;
 using testing_support::ErrorReport;
 using testing_support::ErrorTarget;
 using testing_support::ParseErrorReport;
-using testing_support::RunChild;
+using testing_support::Probe;
 
-const std::string kComputeProbe = WindowsBuildFile("tests/runtime/compute-probe.exe");
-const std::string kErrorProbe = WindowsBuildFile("tests/runtime/run-time-error-probe.exe");
+const Probe kComputeProbe("compute-probe");
+const Probe kErrorProbe("run-time-error-probe");
 
 // The probes write standard output through the C runtime in text mode.
 std::string TextMode(std::string text) {
@@ -36,9 +39,9 @@ std::string TextMode(std::string text) {
 
 // Every call line of a report lies in the executable, and the walk ends with
 // the return into the null-frame entry.
-void ExpectCallChainIntoStartUp(const std::string& executable, const ErrorReport& report) {
+void ExpectCallChainIntoStartUp(const Probe& probe, const ErrorReport& report) {
   ASSERT_FALSE(report.call_addresses.empty());
-  EXPECT_EQ(FunctionAt(executable, report.call_addresses.back()), "calc_enter_with_null_frame");
+  EXPECT_EQ(probe.FunctionAt(report.call_addresses.back()), "calc_enter_with_null_frame");
 }
 
 TEST(ComputeProbe, ComputesBothFixedCasesBitForBit) {
@@ -50,56 +53,33 @@ TEST(ComputeProbe, ComputesBothFixedCasesBitForBit) {
   for (const Case& fixed :
        {Case{"1.5", "2.2", "Z=40004414006F4659 Q=3FF4451218C2D241 U=400D99999999999A\n"},
         Case{"2.6", "0.2", "Z=3FE2526D2FFBCD5F Q=3FEA926E0D5BFCC3 U=4006666666666667\n"}}) {
-    const ChildResult result = RunChild({CALC_WINE, kComputeProbe, fixed.x, fixed.y});
+    const ChildResult result = kComputeProbe.Run({fixed.x, fixed.y});
     EXPECT_EQ(result.exit_status, 0) << fixed.x << ", " << fixed.y;
     EXPECT_EQ(result.output, TextMode(fixed.bits));
     EXPECT_EQ(result.error, "");
   }
 }
 
-struct Fault {
-  const char* name;
-  const char* x;
-  const char* y;
-  unsigned number;
-  friend void PrintTo(const Fault& param, std::ostream* out) { *out << param.name; }
-};
-
-class FloatingPointFault : public testing::TestWithParam<Fault> {};
+class FloatingPointFault : public testing::TestWithParam<ComputeFault> {};
 
 TEST_P(FloatingPointFault, EndsTheRunWithItsNumberAndTheReport) {
-  const Fault& fault = GetParam();
-  const ChildResult result = RunChild({CALC_WINE, kComputeProbe, fault.x, fault.y});
-  EXPECT_TRUE(result.exited);
-  EXPECT_EQ(result.exit_status, static_cast<int>(fault.number));
-  EXPECT_EQ(result.output, "");
-  const std::optional<ErrorReport> report = ParseErrorReport(result.error);
-  ASSERT_TRUE(report.has_value()) << result.error;
-  EXPECT_EQ(report->number, fault.number);
+  const ComputeFault& fault = GetParam();
+  ErrorReport report;
+  ASSERT_TRUE(EndedWithRunTimeError(kComputeProbe.Run({fault.x, fault.y}), fault.number, &report));
   // The fault is delivered inside the formula.
-  EXPECT_NE(FunctionAt(kComputeProbe, report->code_address).find("calc::"), std::string::npos)
-      << FunctionAt(kComputeProbe, report->code_address);
-  ExpectCallChainIntoStartUp(kComputeProbe, *report);
+  EXPECT_NE(kComputeProbe.FunctionAt(report.code_address).find("calc::"), std::string::npos)
+      << kComputeProbe.FunctionAt(report.code_address);
+  ExpectCallChainIntoStartUp(kComputeProbe, report);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    ComputeProbe, FloatingPointFault,
-    testing::Values(Fault{"SquareRootOfANegative", "-1", "0", 207},
-                    Fault{"LogarithmOfANegative", "0", "4", 207},
-                    Fault{"NotANumber", "nan", "1", 207}, Fault{"Infinity", "1", "inf", 207},
-                    Fault{"LogarithmOfZero", "0", "0", 208},
-                    Fault{"BranchValueUnderflowsToZero", "1e-200", "1e-200", 208},
-                    Fault{"SumOverflows", "1e308", "1.5e308", 205}),
-    [](const testing::TestParamInfo<Fault>& param_info) {
-      return std::string(param_info.param.name);
-    });
+INSTANTIATE_TEST_SUITE_P(ComputeProbe, FloatingPointFault,
+                         testing::ValuesIn(probes::kComputeFaults),
+                         [](const testing::TestParamInfo<ComputeFault>& param_info) {
+                           return std::string(param_info.param.name);
+                         });
 
 TEST(ComputeProbe, WritesTheReportToAFile) {
-  const ChildResult result = RunChild({CALC_WINE, kComputeProbe, "0", "0"}, ErrorTarget::kFile);
-  EXPECT_EQ(result.exit_status, 208);
-  const std::optional<ErrorReport> report = ParseErrorReport(result.error);
-  ASSERT_TRUE(report.has_value()) << result.error;
-  EXPECT_EQ(report->number, 208u);
+  EXPECT_TRUE(EndedWithRunTimeError(kComputeProbe.Run({"0", "0"}, ErrorTarget::kFile), 208));
 }
 
 // On a console the report starts at the cursor, here the top-left cell of a
@@ -107,7 +87,7 @@ TEST(ComputeProbe, WritesTheReportToAFile) {
 TEST(ComputeProbe, WritesTheReportOnTheConsole) {
   WinePane pane({.columns = 80,
                  .rows = 12,
-                 .wine_arguments = {kComputeProbe, "0", "4"},
+                 .wine_arguments = {kComputeProbe.path(), "0", "4"},
                  .error_to_console = true});
   ASSERT_EQ(pane.WaitForExit(), 207);
   std::string shown;
@@ -131,14 +111,11 @@ class IoErrorCheck : public testing::TestWithParam<IoError> {};
 // The check after a write raises the pending code at its return point.
 TEST_P(IoErrorCheck, RaisesThePendingCodeAtTheCheck) {
   const IoError& error = GetParam();
-  const ChildResult result = RunChild({CALC_WINE, kErrorProbe, error.mode});
-  EXPECT_EQ(result.exit_status, static_cast<int>(error.number));
-  const std::optional<ErrorReport> report = ParseErrorReport(result.error);
-  ASSERT_TRUE(report.has_value()) << result.error;
-  EXPECT_EQ(report->number, error.number);
-  EXPECT_NE(FunctionAt(kErrorProbe, report->code_address).find("WriteAndCheck"), std::string::npos)
-      << FunctionAt(kErrorProbe, report->code_address);
-  ExpectCallChainIntoStartUp(kErrorProbe, *report);
+  ErrorReport report;
+  ASSERT_TRUE(EndedWithRunTimeError(kErrorProbe.Run({error.mode}), error.number, &report));
+  EXPECT_NE(kErrorProbe.FunctionAt(report.code_address).find("WriteAndCheck"), std::string::npos)
+      << kErrorProbe.FunctionAt(report.code_address);
+  ExpectCallChainIntoStartUp(kErrorProbe, report);
 }
 
 INSTANTIATE_TEST_SUITE_P(RunTimeErrorProbe, IoErrorCheck,
@@ -152,7 +129,7 @@ INSTANTIATE_TEST_SUITE_P(RunTimeErrorProbe, IoErrorCheck,
 // A fault runs the same end sequence as a normal end: the report, the
 // flushes in their order, the finalisers in reverse.
 TEST(RunTimeErrorProbe, RunsTheEndSequenceAfterAFault) {
-  const ChildResult result = RunChild({CALC_WINE, kErrorProbe, "fault-order"});
+  const ChildResult result = kErrorProbe.Run({"fault-order"});
   EXPECT_EQ(result.exit_status, 208);
   EXPECT_EQ(result.output,
             TextMode("flush first\nflush second\nfinalise second\nfinalise first\n"));

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "format_real_text.h"
+#include "tests/format/format_real_text.h"
 
 int main() {
   char line[256];

@@ -1,0 +1,68 @@
+#pragma once
+// The programs of the build under test that a suite runs as child processes:
+// the probes (in the build's tests/probes) and calc-report itself. A suite
+// runs one build's programs: this build's own, natively or under a cross
+// build's emulator, or the Windows build's under wine; cmake's
+// calc_probe_suite compiles the choice into the suite (probe_build.cpp).
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/support/child_process.h"
+
+namespace testing_support {
+
+// Where the suite's build keeps its programs, what runs them, and the tools
+// that read their code.
+struct ProbeBuild {
+  const char* probe_directory;
+  const char* program;  // calc-report
+  const char* runner;   // empty: the programs run as they are
+  const char* suffix;   // of an executable's file name
+  bool windows;         // PE executables, read by the mingw-w64 binutils
+  const char* addr2line;
+  const char* nm;
+  const char* objdump;
+};
+const ProbeBuild& SuiteBuild();
+
+// A call instruction in a function's code, and the return point after it.
+struct Call {
+  std::uint32_t return_point = 0;
+  std::string callee;  // as the disassembly names it, demangled
+};
+
+class Probe {
+ public:
+  // The probe of that name in the suite's build.
+  explicit Probe(const std::string& name);
+  // calc-report of the suite's build.
+  static Probe Program();
+
+  const std::string& path() const { return path_; }
+
+  // The command line that runs it with the arguments.
+  std::vector<std::string> Command(const std::vector<std::string>& arguments = {}) const;
+
+  ChildResult Run(const std::vector<std::string>& arguments = {},
+                  ErrorTarget error_target = ErrorTarget::kPipe,
+                  const std::optional<std::string>& input = std::nullopt) const;
+
+  // The demangled name of the function that `address` lies in.
+  std::string FunctionAt(std::uint32_t address) const;
+
+  // The calls in the code of the function whose demangled name starts with
+  // `function`, in the order of their addresses.
+  std::vector<Call> CallsIn(const std::string& function) const;
+
+ private:
+  struct Path {};
+  Probe(Path, std::string path) : path_(std::move(path)) {}
+
+  std::string path_;
+};
+
+}  // namespace testing_support
