@@ -1,0 +1,162 @@
+// The MPFR layer's logarithm and exponential against MPFR's own functions,
+// formed as the layer defines them: every 64-bit argument gives the same
+// bits, the arguments next to the edges of the fast paths included.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "calc/extended.h"
+#include "calc/extended_mpfr_constants.h"
+
+namespace {
+
+constexpr mpfr_rnd_t kNearest = MPFR_RNDN;
+
+calc::Extended FromParts(std::uint64_t significand, long exponent, bool negative = false) {
+  calc::Extended v;
+  (void)mpfr_set_uj_2exp(v.get(), significand, exponent - 64, kNearest);
+  if (negative) (void)mpfr_neg(v.get(), v.get(), kNearest);
+  return v;
+}
+
+// RN64(RN128(log2 v) * RN64(ln 2)), the x87's way.
+calc::Extended ReferenceLogarithm(const calc::Extended& v) {
+  mpfr_t base_two_logarithm;
+  mpfr_t ln2;
+  mpfr_init2(base_two_logarithm, 128);
+  mpfr_init2(ln2, 64);
+  (void)mpfr_log2(base_two_logarithm, v.get(), kNearest);
+  (void)mpfr_const_log2(ln2, kNearest);
+  calc::Extended result;
+  (void)mpfr_mul(result.get(), base_two_logarithm, ln2, kNearest);
+  mpfr_clear(ln2);
+  mpfr_clear(base_two_logarithm);
+  return result;
+}
+
+calc::Extended ReferenceExponential(const calc::Extended& v) {
+  calc::Extended result;
+  (void)mpfr_exp(result.get(), v.get(), kNearest);
+  return result;
+}
+
+void ExpectSameBits(const calc::Extended& argument, const calc::Extended& value,
+                    const calc::Extended& expected, const char* function) {
+  EXPECT_TRUE(mpfr_equal_p(value.get(), expected.get()) != 0 &&
+              mpfr_signbit(value.get()) == mpfr_signbit(expected.get()))
+      << function << " of " << mpfr_get_ld(argument.get(), kNearest);
+}
+
+// A random 64-bit significand, its top bit set.
+std::uint64_t RandomSignificand(std::mt19937_64& random) { return random() | (1ULL << 63); }
+
+TEST(MpfrLayerConstants, AreMpfrsOwnRoundings) {
+  struct Case {
+    const char* name;
+    calc::mpfr_constants::WideConstant constant;
+    mpfr_prec_t bits;
+    bool two_over;  // 2 / ln 2 rather than ln 2
+  };
+  const std::vector<Case> cases = {
+      {"ln 2 to 64 bits", calc::mpfr_constants::kLn2Rounded64, 64, false},
+      {"ln 2 to 128 bits", calc::mpfr_constants::kLn2, 128, false},
+      {"2 log2(e) to 128 bits", calc::mpfr_constants::kTwoLog2E, 128, true},
+  };
+  for (const Case& c : cases) {
+    mpfr_t wide;
+    mpfr_t expected;
+    mpfr_t literal;
+    mpfr_init2(wide, 512);
+    mpfr_init2(expected, c.bits);
+    mpfr_init2(literal, 128);
+    (void)mpfr_const_log2(wide, kNearest);
+    if (c.two_over) (void)mpfr_ui_div(wide, 2, wide, kNearest);
+    (void)mpfr_set(expected, wide, kNearest);
+    (void)mpfr_set_uj_2exp(literal, c.constant.high, c.constant.exponent - 64, kNearest);
+    (void)mpfr_add(
+        literal, literal,
+        [&] {
+          (void)mpfr_set_uj_2exp(wide, c.constant.low, c.constant.exponent - 128, kNearest);
+          return wide;
+        }(),
+        kNearest);
+    EXPECT_TRUE(mpfr_equal_p(literal, expected) != 0) << c.name;
+    mpfr_clear(literal);
+    mpfr_clear(expected);
+    mpfr_clear(wide);
+  }
+}
+
+TEST(MpfrLayerLogarithm, GivesTheSameBitsAsMpfr) {
+  std::vector<calc::Extended> arguments;
+  // Powers of two, 1 among them, over the whole range, subnormals included.
+  for (const long exponent : {-16444L, -16381L, -1074L, -1L, 0L, 1L, 2L, 3L, 5L, 16384L}) {
+    arguments.push_back(FromParts(1ULL << 63, exponent));
+  }
+  // Next to 1, and on either side of the reduction's edges 3/4 and 3/2.
+  constexpr std::uint64_t kThreeQuarters = 0xC000000000000000;
+  for (const std::uint64_t steps : {1ULL, 2ULL, 3ULL, 1ULL << 20, 1ULL << 40}) {
+    arguments.push_back(FromParts((1ULL << 63) + steps, 1));
+    arguments.push_back(FromParts(~0ULL - steps + 1, 0));
+    for (const long exponent : {0L, 1L}) {
+      arguments.push_back(FromParts(kThreeQuarters + steps, exponent));
+      arguments.push_back(FromParts(kThreeQuarters - steps, exponent));
+    }
+  }
+  arguments.push_back(FromParts(~0ULL, 16384));
+  arguments.push_back(FromParts((1ULL << 63) + 1, -16444 + 63));
+  std::mt19937_64 random(21);
+  std::uniform_int_distribution<long> exponent(-16444 + 63, 16384);
+  std::uniform_int_distribution<long> near_one(-2, 2);
+  for (int i = 0; i < 5000; ++i) {
+    arguments.push_back(FromParts(RandomSignificand(random), exponent(random)));
+    arguments.push_back(FromParts(RandomSignificand(random), near_one(random)));
+  }
+  for (const calc::Extended& v : arguments) {
+    ExpectSameBits(v, calc::NaturalLogarithm(v), ReferenceLogarithm(v), "ln");
+  }
+}
+
+TEST(MpfrLayerExponential, GivesTheSameBitsAsMpfr) {
+  std::vector<calc::Extended> arguments;
+  // Zero, the smallest magnitudes, the edge of the fast path at 2^13 and
+  // beyond it (results short of the subnormals and of an overflow).
+  arguments.push_back(calc::ToExtended(0));
+  for (const bool negative : {false, true}) {
+    for (const long exponent : {-16444L, -200L, -64L, -63L, 13L}) {
+      arguments.push_back(FromParts(1ULL << 63, exponent, negative));
+      arguments.push_back(FromParts(~0ULL, exponent, negative));
+    }
+    arguments.push_back(FromParts(1ULL << 63, 14, negative));
+    arguments.push_back(FromParts(0xABE0000000000000, 14, negative));  // 11000
+  }
+  // Next to multiples of ln 2, where the reduction's n may come out one low.
+  calc::Extended ln2;
+  (void)mpfr_const_log2(ln2.get(), kNearest);
+  for (const long multiple : {-16000L, -11818L, -3L, -1L, 1L, 2L, 11818L}) {
+    calc::Extended v;
+    (void)mpfr_mul_si(v.get(), ln2.get(), multiple, kNearest);
+    arguments.push_back(v);
+    calc::Extended below = v;
+    calc::Extended above = v;
+    for (int step = 0; step < 2; ++step) {
+      mpfr_nextbelow(below.get());
+      mpfr_nextabove(above.get());
+      arguments.push_back(below);
+      arguments.push_back(above);
+    }
+  }
+  std::mt19937_64 random(22);
+  std::uniform_int_distribution<long> exponent(-70, 13);
+  for (int i = 0; i < 10000; ++i) {
+    arguments.push_back(FromParts(RandomSignificand(random), exponent(random), random() % 2 == 0));
+  }
+  for (const calc::Extended& v : arguments) {
+    ExpectSameBits(v, calc::Exponential(v), ReferenceExponential(v), "exp");
+  }
+}
+
+}  // namespace
