@@ -5,7 +5,6 @@
 #include <cfenv>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <span>
 
 #include "calc/extended_mpfr_constants.h"
@@ -69,11 +68,7 @@ std::uint16_t RaisedFault(bool operands_are_numbers) {
 // goes on from there into ComputeU and out to start-up.
 [[gnu::noinline]] void Test(std::uint16_t fault) {
   if (fault == 0) return;
-  const auto code_address = reinterpret_cast<std::uintptr_t>(__builtin_return_address(0));
-  // The first word of this call's frame record is the caller's frame pointer.
-  std::uintptr_t operation_frame = 0;
-  std::memcpy(&operation_frame, __builtin_frame_address(0), sizeof operation_frame);
-  runtime::FloatingPointFault(fault, code_address, operation_frame);
+  runtime::RaiseAtReturnPoint<runtime::FloatingPointFault>(fault);
 }
 
 // One operation of one or two operands, rounded into `result`.
