@@ -1,4 +1,6 @@
-#include "calc/extended_mpfr.h"
+// Through the layer's selection, so that this layer is checked against its
+// contract in every build that compiles it.
+#include "calc/extended.h"
 
 #include <array>
 #include <bit>
