@@ -39,7 +39,8 @@ concept ExtendedArithmetic = std::copyable<E> && requires(const E a, const E b, 
   // ln 2 rounded to 64 bits times log2 a, rounded once: within 1 ulp. A zero
   // a is 208, a negative one 207.
   { NaturalLogarithm(a) } -> std::same_as<E>;
-  // e^a within 2 ulp for the |a| < 2^13 that ComputeU can give it.
+  // e^a within 2 ulp over what ComputeU gives it, a third of the logarithm
+  // of a positive binary64 value (|a| < 249).
   { Exponential(a) } -> std::same_as<E>;
   // a < b, ordered: a NaN in either is 207.
   { IsLess(a, b) } -> std::same_as<bool>;
