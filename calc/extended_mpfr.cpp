@@ -7,7 +7,6 @@
 #include <cfenv>
 #include <cmath>
 #include <cstdint>
-#include <span>
 
 #include "calc/extended_mpfr_constants.h"
 #include "calc/wide_multiply.h"
@@ -169,9 +168,10 @@ constexpr auto kInverseFactorials = [] {
 }();
 
 // c0 + c1 x + c2 x^2 + ..., by Horner's rule.
-Fixed Polynomial(Fixed x, std::span<const Fixed> coefficients) {
+template <std::size_t kCount>
+Fixed Polynomial(Fixed x, const std::array<Fixed, kCount>& coefficients) {
   Fixed sum = coefficients.back();
-  for (std::size_t k = coefficients.size() - 1; k-- > 0;) {
+  for (std::size_t k = kCount - 1; k-- > 0;) {
     sum = Add(Multiply(sum, x), coefficients[k]);
   }
   return sum;
