@@ -87,9 +87,9 @@ Extended Compute(bool operands_are_numbers, Operation operation) {
   return result;
 }
 
-// The logarithm and the exponential without MPFR's own: those compute ln 2
-// (and the logarithm pi too) at first use, which costs more than the rest of
-// a run together. Each fast path forms an approximation with a proven error
+// The logarithm, the exponential, sine and cosine without MPFR's own: those
+// compute ln 2 or pi at first use, which costs more than the rest of a run
+// together. Each fast path forms an approximation with a proven error
 // bound, mostly in 128-bit fixed point, and keeps it only where every value
 // inside that bound rounds to the same 64 bits; elsewhere, and for every
 // special operand, the operation takes MPFR's own path. Both give the same
@@ -157,15 +157,20 @@ constexpr auto kOddReciprocals = [] {
   return coefficients;
 }();
 
-// 1 / k! for k = 0, 1, ..., each at most two units low.
-constexpr auto kInverseFactorials = [] {
-  std::array<Fixed, 31> coefficients{};
-  coefficients[0] = kFixedOne;
-  for (std::size_t k = 1; k < coefficients.size(); ++k) {
-    coefficients[k] = DivideBySmall(coefficients[k - 1], static_cast<std::uint32_t>(k));
+// 1 / first!, 1 / (first + step)!, ..., each at most two units low.
+template <std::size_t kCount>
+constexpr std::array<Fixed, kCount> InverseFactorials(std::size_t first, std::size_t step) {
+  std::array<Fixed, kCount> coefficients{};
+  Fixed inverse_factorial = kFixedOne;
+  for (std::size_t k = 1, taken = 0; taken < kCount; ++k) {
+    if (k - 1 >= first && (k - 1 - first) % step == 0) coefficients[taken++] = inverse_factorial;
+    inverse_factorial = DivideBySmall(inverse_factorial, static_cast<std::uint32_t>(k));
   }
   return coefficients;
-}();
+}
+constexpr auto kExponentialSeries = InverseFactorials<31>(0, 1);  // 1/k!, to 1/30!
+constexpr auto kCosineSeries = InverseFactorials<17>(0, 2);       // 1/(2k)!, to 1/32!
+constexpr auto kSineSeries = InverseFactorials<17>(1, 2);         // 1/(2k+1)!, to 1/33!
 
 // c0 + c1 x + c2 x^2 + ..., by Horner's rule.
 template <std::size_t kCount>
@@ -173,6 +178,21 @@ Fixed Polynomial(Fixed x, const std::array<Fixed, kCount>& coefficients) {
   Fixed sum = coefficients.back();
   for (std::size_t k = kCount - 1; k-- > 0;) {
     sum = Add(Multiply(sum, x), coefficients[k]);
+  }
+  return sum;
+}
+
+// c0 - c1 x + c2 x^2 - ..., for series whose every partial sum from the end
+// stays below the coefficient it is taken from (the sine's and the cosine's
+// for x <= 0.62), so that no step goes below zero.
+template <std::size_t kCount>
+Fixed AlternatingPolynomial(Fixed x, const std::array<Fixed, kCount>& coefficients) {
+  Fixed sum = coefficients.back();
+  for (std::size_t k = kCount - 1; k-- > 0;) {
+    const Fixed product = Multiply(sum, x);
+    sum = coefficients[k];
+    sum.high -= product.high + (sum.low < product.low ? 1 : 0);
+    sum.low -= product.low;
   }
   return sum;
 }
@@ -310,8 +330,45 @@ bool ExponentialFast(mpfr_ptr result, mpfr_srcptr x, int& ternary) {
   (void)mpfr_sub(r.get(), x, r.get(), kNearest);
   if (mpfr_sgn(r.get()) < 0) return false;
   Wide power;
-  power.Set(Polynomial(r.Magnitude(), kInverseFactorials), n);
+  power.Set(Polynomial(r.Magnitude(), kExponentialSeries), n);
   return RoundIfDetermined(result, power.get(), 108, ternary);
+}
+
+// sin v and cos v from v = k pi/2 + r, |r| <= pi/4 and a little (k from 2/pi
+// to 128 bits), for |v| < 2^13:
+//   sin r = r (1 - r^2/3! + r^4/5! - ...), cos r = 1 - r^2/2! + r^4/4! - ...
+// r within 2^-127 |r| + 2^-228 (k times pi/2's first part and its difference
+// from v are exact), each series to r^32 or r^33 within 2^-122 of its value in
+// [0.7, 1]: each result within 2^-121 of the true one relatively, taken as
+// 2^-112; an r below 2^-100 takes the slow path.
+bool SineAndCosineFast(mpfr_ptr sine, mpfr_ptr cosine, mpfr_srcptr v, int& sine_ternary,
+                       int& cosine_ternary) {
+  if (mpfr_regular_p(v) == 0 || mpfr_get_exp(v) > 13) return false;
+  Wide r;
+  (void)mpfr_mul(r.get(), v, Wide(mpfr_constants::kTwoOverPi).get(), kNearest);
+  const long k = mpfr_get_si(r.get(), kNearest);
+  (void)mpfr_mul_si(r.get(), Wide(mpfr_constants::kHalfPiHigh).get(), k, kNearest);
+  (void)mpfr_sub(r.get(), v, r.get(), kNearest);
+  Wide rest;
+  (void)mpfr_mul_si(rest.get(), Wide(mpfr_constants::kHalfPiLow).get(), k, kNearest);
+  (void)mpfr_sub(r.get(), r.get(), rest.get(), kNearest);
+  if (mpfr_zero_p(r.get()) != 0 || mpfr_get_exp(r.get()) < -100) return false;
+  const Fixed magnitude = r.Magnitude();
+  const Fixed square = Multiply(magnitude, magnitude);
+  Wide sine_of_r;
+  Wide cosine_of_r;
+  sine_of_r.Set(AlternatingPolynomial(square, kSineSeries), 0);
+  (void)mpfr_mul(sine_of_r.get(), sine_of_r.get(), r.get(), kNearest);
+  cosine_of_r.Set(AlternatingPolynomial(square, kCosineSeries), 0);
+  // k mod 4 (two's complement) picks the functions of r and their signs.
+  const long quadrant = k & 3;
+  Wide& sine_part = (quadrant & 1) != 0 ? cosine_of_r : sine_of_r;
+  Wide& cosine_part = (quadrant & 1) != 0 ? sine_of_r : cosine_of_r;
+  if (quadrant >= 2) (void)mpfr_neg(sine_part.get(), sine_part.get(), kNearest);
+  if (quadrant == 1 || quadrant == 2)
+    (void)mpfr_neg(cosine_part.get(), cosine_part.get(), kNearest);
+  return RoundIfDetermined(sine, sine_part.get(), 112, sine_ternary) &&
+         RoundIfDetermined(cosine, cosine_part.get(), 112, cosine_ternary);
 }
 
 }  // namespace
@@ -369,12 +426,19 @@ SineCosine SineAndCosine(const Extended& v) {
   {
     const HeldTraps held;
     BeginOperation();
-    // Each result's rounding in two bits, the sine's lowest: 0 exact, 1
-    // rounded up, 2 rounded down.
-    const int roundings = mpfr_sin_cos(result.sine.get(), result.cosine.get(), v.get(), kNearest);
-    const auto ternary = [](int code) { return code == 0 ? 0 : (code == 1 ? 1 : -1); };
-    Subnormalize(result.sine, ternary(roundings & 3));
-    Subnormalize(result.cosine, ternary(roundings >> 2));
+    int sine_ternary = 0;
+    int cosine_ternary = 0;
+    if (!SineAndCosineFast(result.sine.get(), result.cosine.get(), v.get(), sine_ternary,
+                           cosine_ternary)) {
+      // Each result's rounding in two bits, the sine's lowest: 0 exact, 1
+      // rounded up, 2 rounded down.
+      const int roundings = mpfr_sin_cos(result.sine.get(), result.cosine.get(), v.get(), kNearest);
+      const auto ternary = [](int code) { return code == 0 ? 0 : (code == 1 ? 1 : -1); };
+      sine_ternary = ternary(roundings & 3);
+      cosine_ternary = ternary(roundings >> 2);
+    }
+    Subnormalize(result.sine, sine_ternary);
+    Subnormalize(result.cosine, cosine_ternary);
     fault = RaisedFault(IsNumber(v));
   }
   Test(fault);

@@ -1,4 +1,5 @@
-// The MPFR layer's logarithm and exponential against MPFR's own functions,
+// The MPFR layer's logarithm, exponential, sine and cosine against MPFR's
+// own functions,
 // formed as the layer defines them: every 64-bit argument gives the same
 // bits, the arguments next to the edges of the fast paths included.
 
@@ -53,40 +54,62 @@ void ExpectSameBits(const calc::Extended& argument, const calc::Extended& value,
 // A random 64-bit significand, its top bit set.
 std::uint64_t RandomSignificand(std::mt19937_64& random) { return random() | (1ULL << 63); }
 
+// Each literal against MPFR's own value, worked out at 512 bits and rounded
+// as the literal's comment says.
 TEST(MpfrLayerConstants, AreMpfrsOwnRoundings) {
+  using calc::mpfr_constants::WideConstant;
+  using Exact = void (*)(mpfr_ptr);  // the value to 512 bits
+  const auto ln2 = [](mpfr_ptr v) { (void)mpfr_const_log2(v, kNearest); };
+  const auto two_over_ln2 = [](mpfr_ptr v) {
+    (void)mpfr_const_log2(v, kNearest);
+    (void)mpfr_ui_div(v, 2, v, kNearest);
+  };
+  const auto two_over_pi = [](mpfr_ptr v) {
+    (void)mpfr_const_pi(v, kNearest);
+    (void)mpfr_ui_div(v, 2, v, kNearest);
+  };
+  const auto half_pi = [](mpfr_ptr v) {
+    (void)mpfr_const_pi(v, kNearest);
+    (void)mpfr_div_2ui(v, v, 1, kNearest);
+  };
+  const auto half_pi_rest = [](mpfr_ptr v) {
+    mpfr_t high;
+    mpfr_init2(high, 115);
+    (void)mpfr_const_pi(v, kNearest);
+    (void)mpfr_div_2ui(v, v, 1, kNearest);
+    (void)mpfr_set(high, v, MPFR_RNDZ);
+    (void)mpfr_sub(v, v, high, kNearest);
+    mpfr_clear(high);
+  };
   struct Case {
     const char* name;
-    calc::mpfr_constants::WideConstant constant;
+    WideConstant literal;
+    Exact exact;
     mpfr_prec_t bits;
-    bool two_over;  // 2 / ln 2 rather than ln 2
+    mpfr_rnd_t rounding;
   };
   const std::vector<Case> cases = {
-      {"ln 2 to 64 bits", calc::mpfr_constants::kLn2Rounded64, 64, false},
-      {"ln 2 to 128 bits", calc::mpfr_constants::kLn2, 128, false},
-      {"2 log2(e) to 128 bits", calc::mpfr_constants::kTwoLog2E, 128, true},
+      {"ln 2 to 64 bits", calc::mpfr_constants::kLn2Rounded64, ln2, 64, kNearest},
+      {"ln 2", calc::mpfr_constants::kLn2, ln2, 128, kNearest},
+      {"2 log2(e)", calc::mpfr_constants::kTwoLog2E, two_over_ln2, 128, kNearest},
+      {"2 / pi", calc::mpfr_constants::kTwoOverPi, two_over_pi, 128, kNearest},
+      {"pi/2's first 115 bits", calc::mpfr_constants::kHalfPiHigh, half_pi, 115, MPFR_RNDZ},
+      {"the rest of pi/2", calc::mpfr_constants::kHalfPiLow, half_pi_rest, 128, kNearest},
   };
   for (const Case& c : cases) {
-    mpfr_t wide;
+    mpfr_t exact;
     mpfr_t expected;
     mpfr_t literal;
-    mpfr_init2(wide, 512);
+    mpfr_t low_part;
+    mpfr_inits2(512, exact, literal, low_part, static_cast<mpfr_ptr>(nullptr));
     mpfr_init2(expected, c.bits);
-    mpfr_init2(literal, 128);
-    (void)mpfr_const_log2(wide, kNearest);
-    if (c.two_over) (void)mpfr_ui_div(wide, 2, wide, kNearest);
-    (void)mpfr_set(expected, wide, kNearest);
-    (void)mpfr_set_uj_2exp(literal, c.constant.high, c.constant.exponent - 64, kNearest);
-    (void)mpfr_add(
-        literal, literal,
-        [&] {
-          (void)mpfr_set_uj_2exp(wide, c.constant.low, c.constant.exponent - 128, kNearest);
-          return wide;
-        }(),
-        kNearest);
+    c.exact(exact);
+    (void)mpfr_set(expected, exact, c.rounding);
+    (void)mpfr_set_uj_2exp(literal, c.literal.high, c.literal.exponent - 64, kNearest);
+    (void)mpfr_set_uj_2exp(low_part, c.literal.low, c.literal.exponent - 128, kNearest);
+    (void)mpfr_add(literal, literal, low_part, kNearest);
     EXPECT_TRUE(mpfr_equal_p(literal, expected) != 0) << c.name;
-    mpfr_clear(literal);
-    mpfr_clear(expected);
-    mpfr_clear(wide);
+    mpfr_clears(exact, expected, literal, low_part, static_cast<mpfr_ptr>(nullptr));
   }
 }
 
@@ -156,6 +179,55 @@ TEST(MpfrLayerExponential, GivesTheSameBitsAsMpfr) {
   }
   for (const calc::Extended& v : arguments) {
     ExpectSameBits(v, calc::Exponential(v), ReferenceExponential(v), "exp");
+  }
+}
+
+TEST(MpfrLayerSineAndCosine, GiveTheSameBitsAsMpfr) {
+  std::vector<calc::Extended> arguments;
+  // The smallest magnitudes, the edge of the fast path at 2^13 and beyond.
+  for (const bool negative : {false, true}) {
+    for (const long exponent : {-16000L, -100L, -33L, -32L, 13L, 14L, 40L}) {
+      arguments.push_back(FromParts(1ULL << 63, exponent, negative));
+      arguments.push_back(FromParts(~0ULL, exponent, negative));
+    }
+  }
+  // Next to multiples of pi/2 in every quadrant, where r is small and k may
+  // come out one off.
+  calc::Extended half_pi;
+  (void)mpfr_const_pi(half_pi.get(), kNearest);
+  (void)mpfr_div_2ui(half_pi.get(), half_pi.get(), 1, kNearest);
+  for (const long multiple : {-5215L, -4L, -3L, -2L, -1L, 1L, 2L, 3L, 4L, 5L, 1000L, 5215L}) {
+    calc::Extended v;
+    (void)mpfr_mul_si(v.get(), half_pi.get(), multiple, kNearest);
+    arguments.push_back(v);
+    calc::Extended below = v;
+    calc::Extended above = v;
+    for (int step = 0; step < 2; ++step) {
+      mpfr_nextbelow(below.get());
+      mpfr_nextabove(above.get());
+      arguments.push_back(below);
+      arguments.push_back(above);
+    }
+  }
+  // Halfway between, where k is rounded.
+  for (const long odd : {-3L, -1L, 1L, 3L, 10001L}) {
+    calc::Extended v;
+    (void)mpfr_mul_si(v.get(), half_pi.get(), odd, kNearest);
+    (void)mpfr_div_2ui(v.get(), v.get(), 1, kNearest);
+    arguments.push_back(v);
+  }
+  std::mt19937_64 random(23);
+  std::uniform_int_distribution<long> exponent(-70, 14);
+  for (int i = 0; i < 10000; ++i) {
+    arguments.push_back(FromParts(RandomSignificand(random), exponent(random), random() % 2 == 0));
+  }
+  for (const calc::Extended& v : arguments) {
+    const calc::SineCosine value = calc::SineAndCosine(v);
+    calc::Extended sine;
+    calc::Extended cosine;
+    (void)mpfr_sin_cos(sine.get(), cosine.get(), v.get(), kNearest);
+    ExpectSameBits(v, value.sine, sine, "sin");
+    ExpectSameBits(v, value.cosine, cosine, "cos");
   }
 }
 
