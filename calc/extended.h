@@ -4,8 +4,9 @@
 // nearest with ties to even. One layer is built in, chosen by the build:
 //   extended_x87.h   the x87's own arithmetic (x86-64, i386, Windows)
 //   extended_mpfr.h  GNU MPFR at 64 bits where there is no x87
-// Both are held to ExtendedArithmetic below, which every translation unit of
-// a layer checks. An invalid operation (207), a division by zero (208) or an
+// Both are held to ExtendedArithmetic below: the formula and the MPFR layer's
+// own source include this header, so that a build checks each layer it
+// compiles. An invalid operation (207), a division by zero (208) or an
 // overflow (205) ends the run with its run-time error inside the operation
 // that meets it; underflow and inexact results pass silently.
 
