@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <initializer_list>
 #include <random>
 #include <vector>
 
@@ -53,6 +54,38 @@ void ExpectSameBits(const calc::Extended& argument, const calc::Extended& value,
 
 // A random 64-bit significand, its top bit set.
 std::uint64_t RandomSignificand(std::mt19937_64& random) { return random() | (1ULL << 63); }
+
+// k unit for each k, with two neighbours on either side: where a reduction
+// by the unit leaves the least, and its multiple may come out one off.
+void AddMultiplesAndNeighbours(std::vector<calc::Extended>& arguments, const calc::Extended& unit,
+                               std::initializer_list<long> multiples) {
+  for (const long multiple : multiples) {
+    calc::Extended v;
+    (void)mpfr_mul_si(v.get(), unit.get(), multiple, kNearest);
+    arguments.push_back(v);
+    calc::Extended below = v;
+    calc::Extended above = v;
+    for (int step = 0; step < 2; ++step) {
+      mpfr_nextbelow(below.get());
+      mpfr_nextabove(above.get());
+      arguments.push_back(below);
+      arguments.push_back(above);
+    }
+  }
+}
+
+enum class Signs { kPositive, kBoth };
+
+// `count` values of random significand, of MPFR exponents in [low, high].
+void AddRandomArguments(std::vector<calc::Extended>& arguments, std::mt19937_64::result_type seed,
+                        long low, long high, int count, Signs signs) {
+  std::mt19937_64 random(seed);
+  std::uniform_int_distribution<long> exponent(low, high);
+  for (int i = 0; i < count; ++i) {
+    const bool negative = signs == Signs::kBoth && random() % 2 == 0;
+    arguments.push_back(FromParts(RandomSignificand(random), exponent(random), negative));
+  }
+}
 
 // Each literal against MPFR's own value, worked out at 512 bits and rounded
 // as the literal's comment says.
@@ -131,13 +164,8 @@ TEST(MpfrLayerLogarithm, GivesTheSameBitsAsMpfr) {
   }
   arguments.push_back(FromParts(~0ULL, 16384));
   arguments.push_back(FromParts((1ULL << 63) + 1, -16444 + 63));
-  std::mt19937_64 random(21);
-  std::uniform_int_distribution<long> exponent(-16444 + 63, 16384);
-  std::uniform_int_distribution<long> near_one(-2, 2);
-  for (int i = 0; i < 5000; ++i) {
-    arguments.push_back(FromParts(RandomSignificand(random), exponent(random)));
-    arguments.push_back(FromParts(RandomSignificand(random), near_one(random)));
-  }
+  AddRandomArguments(arguments, 21, -16444 + 63, 16384, 5000, Signs::kPositive);
+  AddRandomArguments(arguments, 24, -2, 2, 5000, Signs::kPositive);
   for (const calc::Extended& v : arguments) {
     ExpectSameBits(v, calc::NaturalLogarithm(v), ReferenceLogarithm(v), "ln");
   }
@@ -156,27 +184,11 @@ TEST(MpfrLayerExponential, GivesTheSameBitsAsMpfr) {
     arguments.push_back(FromParts(1ULL << 63, 14, negative));
     arguments.push_back(FromParts(0xABE0000000000000, 14, negative));  // 11000
   }
-  // Next to multiples of ln 2, where the reduction's n may come out one low.
+  // Next to multiples of ln 2.
   calc::Extended ln2;
   (void)mpfr_const_log2(ln2.get(), kNearest);
-  for (const long multiple : {-16000L, -11818L, -3L, -1L, 1L, 2L, 11818L}) {
-    calc::Extended v;
-    (void)mpfr_mul_si(v.get(), ln2.get(), multiple, kNearest);
-    arguments.push_back(v);
-    calc::Extended below = v;
-    calc::Extended above = v;
-    for (int step = 0; step < 2; ++step) {
-      mpfr_nextbelow(below.get());
-      mpfr_nextabove(above.get());
-      arguments.push_back(below);
-      arguments.push_back(above);
-    }
-  }
-  std::mt19937_64 random(22);
-  std::uniform_int_distribution<long> exponent(-70, 13);
-  for (int i = 0; i < 10000; ++i) {
-    arguments.push_back(FromParts(RandomSignificand(random), exponent(random), random() % 2 == 0));
-  }
+  AddMultiplesAndNeighbours(arguments, ln2, {-16000, -11818, -3, -1, 1, 2, 11818});
+  AddRandomArguments(arguments, 22, -70, 13, 10000, Signs::kBoth);
   for (const calc::Extended& v : arguments) {
     ExpectSameBits(v, calc::Exponential(v), ReferenceExponential(v), "exp");
   }
@@ -191,36 +203,16 @@ TEST(MpfrLayerSineAndCosine, GiveTheSameBitsAsMpfr) {
       arguments.push_back(FromParts(~0ULL, exponent, negative));
     }
   }
-  // Next to multiples of pi/2 in every quadrant, where r is small and k may
-  // come out one off.
+  // Next to multiples of pi/2, in every quadrant.
   calc::Extended half_pi;
   (void)mpfr_const_pi(half_pi.get(), kNearest);
   (void)mpfr_div_2ui(half_pi.get(), half_pi.get(), 1, kNearest);
-  for (const long multiple : {-5215L, -4L, -3L, -2L, -1L, 1L, 2L, 3L, 4L, 5L, 1000L, 5215L}) {
-    calc::Extended v;
-    (void)mpfr_mul_si(v.get(), half_pi.get(), multiple, kNearest);
-    arguments.push_back(v);
-    calc::Extended below = v;
-    calc::Extended above = v;
-    for (int step = 0; step < 2; ++step) {
-      mpfr_nextbelow(below.get());
-      mpfr_nextabove(above.get());
-      arguments.push_back(below);
-      arguments.push_back(above);
-    }
-  }
+  AddMultiplesAndNeighbours(arguments, half_pi, {-5215, -4, -3, -2, -1, 1, 2, 3, 4, 5, 1000, 5215});
   // Halfway between, where k is rounded.
-  for (const long odd : {-3L, -1L, 1L, 3L, 10001L}) {
-    calc::Extended v;
-    (void)mpfr_mul_si(v.get(), half_pi.get(), odd, kNearest);
-    (void)mpfr_div_2ui(v.get(), v.get(), 1, kNearest);
-    arguments.push_back(v);
-  }
-  std::mt19937_64 random(23);
-  std::uniform_int_distribution<long> exponent(-70, 14);
-  for (int i = 0; i < 10000; ++i) {
-    arguments.push_back(FromParts(RandomSignificand(random), exponent(random), random() % 2 == 0));
-  }
+  calc::Extended quarter_pi = half_pi;
+  (void)mpfr_div_2ui(quarter_pi.get(), quarter_pi.get(), 1, kNearest);
+  AddMultiplesAndNeighbours(arguments, quarter_pi, {-3, -1, 1, 3, 10001});
+  AddRandomArguments(arguments, 23, -70, 14, 10000, Signs::kBoth);
   for (const calc::Extended& v : arguments) {
     const calc::SineCosine value = calc::SineAndCosine(v);
     calc::Extended sine;
