@@ -1,11 +1,12 @@
 #pragma once
-// The extended type without an x87: a GNU MPFR number of 64 bits with the
-// x87's exponent range and subnormals, every operation rounded once to
-// nearest, ties to even. The faults the x87 would raise are tests after each
-// operation: a NaN made from numbers is an invalid operation, an infinity made
-// from a finite operand by division or by the logarithm is a division by zero,
-// a finite result beyond the range an overflow. NaN operands pass through
-// quietly, as on the x87; both comparisons fault on them.
+// The MPFR layer of the extended type (calc/extended.h), where there is no x87:
+// a GNU MPFR number of 64 bits with the x87's exponent range and subnormals,
+// every operation rounded once to nearest, ties to even. The faults the x87
+// would raise are tests after each operation: a NaN made from numbers is an
+// invalid operation, an infinity made from a finite operand by division or by
+// the logarithm is a division by zero, a finite result beyond the range an
+// overflow. NaN operands pass through quietly, as on the x87; both comparisons
+// fault on them.
 
 #include <mpfr.h>
 

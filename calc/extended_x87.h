@@ -1,8 +1,13 @@
 #pragma once
-// The extended type on the x87: long double in the run's floating-point
-// environment, where the unmasked exceptions are the faults. The operators
-// are the language's own (each one x87 instruction); the rest are the helpers
-// of calc/x87.h and calc/trigonometry.h.
+// The x87 layer of the extended type (calc/extended.h): long double in the
+// run's floating-point environment, where the unmasked exceptions are the
+// faults. The operators are the language's own, each one x87 instruction. The
+// rest comes from the layer's two other pieces:
+//   calc/x87.h           one helper per x87 instruction the formula needs, and
+//                        the exponential built from them
+//   calc/trigonometry.h  sine and cosine of any argument: the reduction
+//                        against the digits of 2/pi (calc/trigonometry.cpp,
+//                        calc/two_over_pi.h) before the x87's fsincos
 
 #include "calc/trigonometry.h"
 #include "calc/x87.h"

@@ -1,6 +1,7 @@
 #pragma once
-// Sine and cosine of any extended argument, to within two units in the last
-// place of the 64-bit significand relative to the true value.
+// The x87 layer's sine and cosine (calc/extended_x87.h): of any extended
+// argument, to within two units in the last place of the 64-bit significand
+// relative to the true value.
 //
 // The x87's own fsin and fcos reduce a large argument with a 66-bit pi, so
 // next to a multiple of pi/2 and for large arguments they lose most of their

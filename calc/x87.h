@@ -1,9 +1,10 @@
 #pragma once
-// The x87 instructions the formula needs, each in a small helper. They run in
-// whatever floating-point environment is in force; with the run's faults
-// unmasked, an invalid operand, a zero logarithm or an overflowing store ends
-// the run inside the helper that meets it. Volatile, so that no fault is moved
-// out of its call or dropped with an unused result.
+// The x87 layer's instructions (calc/extended_x87.h): those the formula needs,
+// each in a small helper. They run in whatever floating-point environment is in
+// force; with the run's faults unmasked, an invalid operand, a zero logarithm
+// or an overflowing store ends the run inside the helper that meets it.
+// Volatile, so that no fault is moved out of its call or dropped with an unused
+// result.
 
 namespace calc::x87 {
 

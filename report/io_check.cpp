@@ -12,9 +12,7 @@ namespace report {
 [[gnu::noinline]] void IoCheck() {
   const std::uint16_t code = TakePendingIoError();
   if (code == 0) return;
-  const auto return_point = reinterpret_cast<std::uintptr_t>(__builtin_return_address(0));
-  const auto* own_frame = static_cast<const std::uintptr_t*>(__builtin_frame_address(0));
-  runtime::RaiseRunTimeError(code, return_point, own_frame[0]);
+  runtime::RaiseAtReturnPoint(code);
 }
 
 }  // namespace report

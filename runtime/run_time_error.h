@@ -3,6 +3,7 @@
 // ends the run at once through the end sequence, with the number as status.
 
 #include <cstdint>
+#include <cstring>
 
 namespace runtime {
 
@@ -21,5 +22,21 @@ inline constexpr std::uint16_t kErrorDivisionByZero = 208;
 // which runs the end sequence and ends the process.
 [[noreturn]] void FloatingPointFault(std::uint16_t number, std::uintptr_t code_address,
                                      std::uintptr_t frame);
+
+// Raises run-time error `number` on behalf of an out-of-line check: at the
+// point in the check's caller that the check returns to, with the caller's
+// frame, so that the report names the call of the check and its walk starts
+// in the caller. `raise` is RaiseRunTimeError, or FloatingPointFault for an
+// arithmetic's own tests. Always inlined, so that the builtins read the frame
+// of the check; the check itself must stay out of line ([[gnu::noinline]]).
+template <auto raise = RaiseRunTimeError>
+[[noreturn, gnu::always_inline]] inline void RaiseAtReturnPoint(std::uint16_t number) {
+  const auto return_point = reinterpret_cast<std::uintptr_t>(__builtin_return_address(0));
+  // The first word of the check's frame record is its caller's frame pointer.
+  std::uintptr_t caller_frame = 0;
+  std::memcpy(&caller_frame, __builtin_frame_address(0), sizeof caller_frame);
+  raise(number, return_point, caller_frame);
+  __builtin_unreachable();
+}
 
 }  // namespace runtime
