@@ -5,6 +5,7 @@
 #include <pty.h>
 #include <sys/ioctl.h>
 #include <sys/ptrace.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,6 +17,8 @@
 #include <thread>
 
 #include <gtest/gtest.h>
+
+#include "tests/support/files.h"
 
 namespace testing_support {
 namespace {
@@ -80,15 +83,19 @@ TerminalSession::~TerminalSession() {
   if (slave_ >= 0) close(slave_);
 }
 
-bool TerminalSession::Start(const std::string& program) {
+bool TerminalSession::Start(const std::string& program, const std::vector<std::string>& arguments) {
   if (slave_ < 0) return false;
   std::vector<std::string> environment = options_.environment;
   std::vector<char*> envp;
   envp.reserve(environment.size() + 1);
   for (std::string& variable : environment) envp.push_back(variable.data());
   envp.push_back(nullptr);
-  std::string path = program;
-  char* argv[] = {path.data(), nullptr};
+  std::vector<std::string> words = {program};
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  if (options_.non_blocking) fcntl(slave_, F_SETFL, fcntl(slave_, F_GETFL) | O_NONBLOCK);
   const int full = open("/dev/full", O_RDWR | O_CLOEXEC);
 
   child_ = fork();
@@ -104,11 +111,14 @@ bool TerminalSession::Start(const std::string& program) {
       (void)std::signal(signal_number, SIG_DFL);
     }
     if (options_.hangup_ignored) (void)std::signal(SIGHUP, SIG_IGN);
+    // The signals that end it by default must not leave core files about.
+    const struct rlimit no_core = {.rlim_cur = 0, .rlim_max = 0};
+    setrlimit(RLIMIT_CORE, &no_core);
     ConnectInChild(STDIN_FILENO, SourceOf(options_.input, slave_, full));
     ConnectInChild(STDOUT_FILENO, SourceOf(options_.output, slave_, full));
     ConnectInChild(STDERR_FILENO, SourceOf(options_.error, slave_, full));
     ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
-    execve(path.c_str(), argv, envp.data());
+    execve(program.c_str(), argv.data(), envp.data());
     _exit(127);
   }
   close(full);
@@ -145,6 +155,49 @@ bool TerminalSession::RunToFirstOutput() {
       return true;
     }
   }
+}
+
+void TerminalSession::Release() {
+  if (traced_) ptrace(PTRACE_DETACH, child_, nullptr, nullptr);
+  traced_ = false;
+}
+
+// The third field of /proc/PID/stat is the state: S for a sleep that a signal
+// ends, Z once the program has ended. The field before it, the command, is in
+// parentheses.
+bool TerminalSession::WaitUntilAsleep() {
+  const std::string stat_path = "/proc/" + std::to_string(child_) + "/stat";
+  while (!ended_ && steady_clock::now() < deadline_) {
+    const std::string stat = ReadFile(stat_path);
+    const std::size_t command_end = stat.rfind(") ");
+    if (command_end == std::string::npos || command_end + 2 >= stat.size()) return false;
+    const char state = stat[command_end + 2];
+    if (state == 'S') return true;
+    if (state == 'Z') return false;
+    Drain();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return false;
+}
+
+void TerminalSession::StopOutput() { tcflow(slave_, TCOOFF); }
+
+void TerminalSession::ResumeOutput() { tcflow(slave_, TCOON); }
+
+bool TerminalSession::NonBlocking() const {
+  return slave_ >= 0 && (fcntl(slave_, F_GETFL) & O_NONBLOCK) != 0;
+}
+
+std::string TerminalSession::QueuedInput() {
+  std::string queued;
+  struct pollfd readable = {.fd = slave_, .events = POLLIN, .revents = 0};
+  char buffer[256];
+  while (slave_ >= 0 && poll(&readable, 1, 0) == 1 && (readable.revents & POLLIN) != 0) {
+    const ssize_t got = read(slave_, buffer, sizeof buffer);
+    if (got <= 0) break;
+    queued.append(buffer, static_cast<std::size_t>(got));
+  }
+  return queued;
 }
 
 std::string TerminalSession::Modes() const {
@@ -184,8 +237,7 @@ Outcome TerminalSession::Finish() {
   Outcome outcome;
   int status = ended_status_;
   if (!ended_) {
-    if (traced_) ptrace(PTRACE_DETACH, child_, nullptr, nullptr);
-    traced_ = false;
+    Release();
     if (!WaitForStop(status)) {
       kill(child_, SIGKILL);
       waitpid(child_, nullptr, __WALL);
