@@ -19,6 +19,7 @@
 #include <string>
 #include <thread>
 
+#include "tests/support/child_process.h"
 #include "tests/support/expected_report.h"
 #include "tests/support/files.h"
 #include "tests/support/shell.h"
@@ -29,6 +30,7 @@ namespace e2e {
 namespace {
 
 using std::chrono::seconds;
+using testing_support::ProcessState;
 using testing_support::ReadFile;
 using testing_support::ShellQuoted;
 using testing_support::TmuxPane;
@@ -45,15 +47,6 @@ bool WaitUntil(const std::function<bool()>& holds) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   return true;
-}
-
-// The state in /proc/PID/stat (S asleep, T stopped, ...), after the command
-// in parentheses; '?' once it is gone.
-char StateOf(pid_t pid) {
-  const std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
-  const std::size_t command_end = stat.rfind(") ");
-  return command_end == std::string::npos || command_end + 2 >= stat.size() ? '?'
-                                                                            : stat[command_end + 2];
 }
 
 struct ContinueCase {
@@ -110,17 +103,17 @@ TEST_P(JobControlTest, StoppedInItsFirstWriteHasTheModesAsFoundAndFinishesWhenCo
 
   ASSERT_TRUE(WaitForFile(pane.directory() / "pid", kDeadline));
   const pid_t pid = std::stoi(ReadFile(pane.directory() / "pid"));
-  ASSERT_TRUE(WaitUntil([&] { return SignalKeysOff() && StateOf(pid) == 'S'; }))
+  ASSERT_TRUE(WaitUntil([&] { return SignalKeysOff() && ProcessState(pid) == 'S'; }))
       << "the program did not start up and wait in its first write";
 
   kill(pid, SIGTSTP);
-  ASSERT_TRUE(WaitUntil([&] { return StateOf(pid) == 'T'; })) << "the program did not stop";
+  ASSERT_TRUE(WaitUntil([&] { return ProcessState(pid) == 'T'; })) << "the program did not stop";
   EXPECT_EQ(Modes(), modes_found) << "the modes while the program is stopped";
 
   // Continued, the program waits in its write again: with the modes changed
   // again in the foreground only.
   std::ofstream(pane.directory() / "resume").close();
-  ASSERT_TRUE(WaitUntil([&] { return StateOf(pid) == 'S'; })) << "the program did not go on";
+  ASSERT_TRUE(WaitUntil([&] { return ProcessState(pid) == 'S'; })) << "the program did not go on";
   if (c.signal_keys_off_after) {
     EXPECT_TRUE(WaitUntil([&] { return SignalKeysOff(); })) << "ISIG is still on";
   } else {

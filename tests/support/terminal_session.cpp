@@ -18,8 +18,6 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/support/files.h"
-
 namespace testing_support {
 namespace {
 
@@ -93,6 +91,7 @@ bool TerminalSession::Start(const std::string& program, const std::vector<std::s
   std::vector<std::string> words = {program};
   words.insert(words.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
+  argv.reserve(words.size() + 1);
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
   if (options_.non_blocking) fcntl(slave_, F_SETFL, fcntl(slave_, F_GETFL) | O_NONBLOCK);
@@ -162,18 +161,11 @@ void TerminalSession::Release() {
   traced_ = false;
 }
 
-// The third field of /proc/PID/stat is the state: S for a sleep that a signal
-// ends, Z once the program has ended. The field before it, the command, is in
-// parentheses.
 bool TerminalSession::WaitUntilAsleep() {
-  const std::string stat_path = "/proc/" + std::to_string(child_) + "/stat";
   while (!ended_ && steady_clock::now() < deadline_) {
-    const std::string stat = ReadFile(stat_path);
-    const std::size_t command_end = stat.rfind(") ");
-    if (command_end == std::string::npos || command_end + 2 >= stat.size()) return false;
-    const char state = stat[command_end + 2];
+    const char state = ProcessState(child_);
     if (state == 'S') return true;
-    if (state == 'Z') return false;
+    if (state == 'Z' || state == '?') return false;
     Drain();
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
