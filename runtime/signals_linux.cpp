@@ -80,8 +80,8 @@ constexpr Entry kTable[] = {
     {SIGTTOU, RestoreAndStop}, {SIGCONT, ReapplyOnContinue},
 };
 
-bool IsDefault(const struct sigaction& action) {
-  return (action.sa_flags & SA_SIGINFO) == 0 && action.sa_handler == SIG_DFL;
+bool IsIgnore(const struct sigaction& action) {
+  return (action.sa_flags & SA_SIGINFO) == 0 && action.sa_handler == SIG_IGN;
 }
 
 }  // namespace
@@ -99,10 +99,11 @@ void InstallSignalTable(FaultHandler floating_point_fault) {
   action.sa_flags = SA_RESTART;
   for (const Entry& entry : kTable) {
     action.sa_handler = entry.handler;
-    // Only over the default action: whatever else the process started with
-    // (an ignore, a sanitizer's handler) stays.
+    // An ignore the process started with stays. A sanitizer's handler gives
+    // way: the parent must see the signal, and the handler's report could
+    // wait for ever on a stopped terminal.
     struct sigaction previous;
-    if (sigaction(entry.signal_number, &action, &previous) == 0 && !IsDefault(previous)) {
+    if (sigaction(entry.signal_number, &action, &previous) == 0 && IsIgnore(previous)) {
       (void)sigaction(entry.signal_number, &previous, nullptr);
     }
   }
