@@ -49,7 +49,7 @@ void ChangeAgainInForeground() {
 }  // namespace
 
 void EnterRunInputMode() {
-  const runtime::HandledSignalsHeld held;
+  const runtime::AllSignalsHeld held;
   if (mode_state != ModeState::kUntouched || !InForeground() ||
       tcgetattr(STDIN_FILENO, &found_modes) != 0) {
     return;
@@ -64,7 +64,7 @@ void EnterRunInputMode() {
 }
 
 void RestoreInputMode() {
-  const runtime::HandledSignalsHeld held;
+  const runtime::AllSignalsHeld held;
   if (mode_state == ModeState::kChanged) {
     SetModes(found_modes);
   }

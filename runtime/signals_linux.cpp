@@ -91,7 +91,7 @@ void SetTerminalModeActions(const TerminalModeActions& actions) { terminal_modes
 void InstallSignalTable(FaultHandler floating_point_fault) {
   // Held while the table goes in: a signal that the parent ignores and that
   // comes before its ignore is put back is dropped with the ignore.
-  const HandledSignalsHeld held;
+  const AllSignalsHeld held;
   struct sigaction action {};
   (void)sigfillset(&action.sa_mask);
   // The handlers that return (stop, continue) let an interrupted write go on;
@@ -124,7 +124,7 @@ void InstallSignalTable(FaultHandler floating_point_fault) {
 }
 
 void EndBySignal(int signal_number) {
-  const HandledSignalsHeld held;
+  const AllSignalsHeld held;
   RestoreTerminalModes();
   RaiseWithDefaultAction(signal_number);
 }

@@ -35,16 +35,16 @@ void SetTerminalModeActions(const TerminalModeActions& actions);
 // Every signal held off while this lives: no handler sees the terminal's
 // modes half changed, and SIGTTOU cannot stop a background job that puts its
 // modes back. Async-signal-safe.
-class HandledSignalsHeld {
+class AllSignalsHeld {
  public:
-  HandledSignalsHeld() {
+  AllSignalsHeld() {
     sigset_t all;
     (void)sigfillset(&all);
     (void)sigprocmask(SIG_BLOCK, &all, &previous_);
   }
-  ~HandledSignalsHeld() { (void)sigprocmask(SIG_SETMASK, &previous_, nullptr); }
-  HandledSignalsHeld(const HandledSignalsHeld&) = delete;
-  HandledSignalsHeld& operator=(const HandledSignalsHeld&) = delete;
+  ~AllSignalsHeld() { (void)sigprocmask(SIG_SETMASK, &previous_, nullptr); }
+  AllSignalsHeld(const AllSignalsHeld&) = delete;
+  AllSignalsHeld& operator=(const AllSignalsHeld&) = delete;
 
  private:
   sigset_t previous_{};
