@@ -1,14 +1,16 @@
 #pragma once
 // One screen update's bytes, collected and then written to standard output
-// with a single write(2).
+// with a single write(2) where the terminal takes them at once, and to the
+// last byte where it takes them in parts or makes the writer wait.
 
 #include <unistd.h>
 
 #include <array>
-#include <cerrno>
 #include <cstddef>
 #include <cstring>
 #include <string_view>
+
+#include "runtime/write_all_linux.h"
 
 namespace console {
 
@@ -22,30 +24,32 @@ class AppendBuffer {
     Put(bytes);
   }
 
-  // Write errors are ignored: the console writer reports none.
-  void Flush() {
-    std::size_t done = 0;
-    while (done < used_) {
-      const ssize_t written = write(STDOUT_FILENO, data_.data() + done, used_ - done);
-      if (written < 0 && errno == EINTR) {
-        continue;
-      }
-      if (written <= 0) {
-        break;
-      }
-      done += static_cast<std::size_t>(written);
+  // True when every byte appended since the last flush reached standard
+  // output. A write error loses the rest and is not reported further: the
+  // console writer reports none.
+  bool Flush() {
+    WriteOut();
+    const bool complete = !lost_;
+    lost_ = false;
+    return complete;
+  }
+
+ private:
+  void WriteOut() {
+    if (!runtime::WriteAll(STDOUT_FILENO, data_.data(), used_)) {
+      lost_ = true;
     }
     used_ = 0;
   }
 
- private:
-  // A piece that does not fit in what is left goes out after a flush; one
-  // longer than the whole buffer (a long run of text) in buffer-sized parts.
+  // A piece that does not fit in what is left goes out after what is there;
+  // one longer than the whole buffer (a long run of text) in buffer-sized
+  // parts.
   [[gnu::noinline]] void AppendAfterFlush(std::string_view bytes) {
-    Flush();
+    WriteOut();
     while (bytes.size() > data_.size()) {
       Put(bytes.substr(0, data_.size()));
-      Flush();
+      WriteOut();
       bytes.remove_prefix(data_.size());
     }
     Put(bytes);
@@ -69,6 +73,7 @@ class AppendBuffer {
 
   std::array<char, 4096> data_{};
   std::size_t used_ = 0;
+  bool lost_ = false;
 };
 
 }  // namespace console

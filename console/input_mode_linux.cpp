@@ -5,50 +5,70 @@
 
 #include <csignal>
 
+#include "runtime/signals_linux.h"
+
 namespace console {
 namespace {
 
-struct termios saved_mode;
-volatile std::sig_atomic_t mode_changed = 0;
+enum class ModeState : std::sig_atomic_t {
+  kUntouched,  // nothing saved, nothing changed
+  kChanged,    // the run's modes are in force
+  kPutBack,    // put back for a stop; changed again on a foreground continue
+  kFinished,   // put back for good
+};
 
-void RestoreAndDie(int signal_number) {
-  RestoreInputMode();
-  // SA_RESETHAND has put the default action back and SA_NODEFER lets it act
-  // at once.
-  (void)std::raise(signal_number);
+// Saved once, before the first change: a later change never saves the run's
+// own modes as the ones to restore.
+struct termios found_modes;
+struct termios run_modes;
+volatile ModeState mode_state = ModeState::kUntouched;
+
+// TCSANOW: a terminal whose output is stopped does not hold the change back,
+// and the typed keys stay queued (TCSAFLUSH would discard them).
+void SetModes(const struct termios& modes) { (void)tcsetattr(STDIN_FILENO, TCSANOW, &modes); }
+
+bool InForeground() { return tcgetpgrp(STDIN_FILENO) == getpgrp(); }
+
+// The signal table's actions; they run with every signal held.
+void PutBackForSignal() {
+  if (mode_state == ModeState::kChanged) {
+    SetModes(found_modes);
+    mode_state = ModeState::kPutBack;
+  }
 }
 
-// Leaves a signal the parent ignores (nohup) ignored.
-void RestoreOn(int signal_number) {
-  struct sigaction current {};
-  if (sigaction(signal_number, nullptr, &current) != 0 || current.sa_handler == SIG_IGN) {
-    return;
+// Also after a stop that nothing could catch (SIGSTOP): the shell may have set
+// its own modes since.
+void ChangeAgainInForeground() {
+  if ((mode_state == ModeState::kPutBack || mode_state == ModeState::kChanged) && InForeground()) {
+    SetModes(run_modes);
+    mode_state = ModeState::kChanged;
   }
-  struct sigaction action {};
-  action.sa_handler = RestoreAndDie;
-  action.sa_flags = static_cast<int>(SA_RESETHAND | SA_NODEFER);
-  sigemptyset(&action.sa_mask);
-  sigaction(signal_number, &action, nullptr);
 }
 
 }  // namespace
 
-void ClearSignalKeys() {
-  if (tcgetpgrp(STDIN_FILENO) != getpgrp() || tcgetattr(STDIN_FILENO, &saved_mode) != 0) {
+void EnterRunInputMode() {
+  const runtime::AllSignalsHeld held;
+  if (mode_state != ModeState::kUntouched || !InForeground() ||
+      tcgetattr(STDIN_FILENO, &found_modes) != 0) {
     return;
   }
-  struct termios mode = saved_mode;
-  mode.c_lflag &= ~static_cast<tcflag_t>(ISIG);
-  RestoreOn(SIGTERM);
-  RestoreOn(SIGHUP);
-  mode_changed = 1;
-  tcsetattr(STDIN_FILENO, TCSANOW, &mode);
+  run_modes = found_modes;
+  // ECHONL too: a typed line end is echoed by it even with ECHO off.
+  run_modes.c_lflag &= ~static_cast<tcflag_t>(ISIG | ECHO | ECHONL);
+  runtime::SetTerminalModeActions(
+      {.restore = PutBackForSignal, .reapply = ChangeAgainInForeground});
+  mode_state = ModeState::kChanged;
+  SetModes(run_modes);
 }
 
 void RestoreInputMode() {
-  if (mode_changed != 0) {
-    tcsetattr(STDIN_FILENO, TCSANOW, &saved_mode);
+  const runtime::AllSignalsHeld held;
+  if (mode_state == ModeState::kChanged) {
+    SetModes(found_modes);
   }
+  mode_state = ModeState::kFinished;
 }
 
 }  // namespace console

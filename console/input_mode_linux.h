@@ -1,17 +1,21 @@
 #pragma once
-// The input mode of standard input's terminal: Ctrl+C, Ctrl+\ and Ctrl+Z reach
-// the input as keys during the run, and the terminal gets its mode back on
-// every way out of the process.
+// The modes of standard input's terminal during the run: Ctrl+C, Ctrl+\ and
+// Ctrl+Z reach the input as keys, and what is typed is not echoed but stays
+// queued for whatever reads the terminal next. Every way out of the process
+// puts the modes back; a job stopped by the terminal's owner gets them back
+// while it is stopped.
 
 namespace console {
 
-// Clears ISIG on standard input's terminal when this process is in its
-// foreground process group (a background job leaves it alone and so is never
-// stopped by SIGTTOU), and has SIGTERM and SIGHUP restore the mode before
-// their default action ends the process.
-void ClearSignalKeys();
+// Saves the terminal's modes and turns the signal keys and the echo off, once
+// in a run and only when this process is in the terminal's foreground
+// process group: a background job leaves the modes alone. From then on the
+// signal table puts the modes back before a signal ends or stops the process,
+// and changes them again when it is continued in the foreground.
+void EnterRunInputMode();
 
-// Puts back the mode ClearSignalKeys found. Async-signal-safe.
+// Puts back the modes EnterRunInputMode found, where its change is still in
+// force, for good. Neither stops a background job nor discards typed keys.
 void RestoreInputMode();
 
 }  // namespace console

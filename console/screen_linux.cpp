@@ -17,6 +17,7 @@
 #include "console/screen.h"
 #include "console/terminal_charset_linux.h"
 #include "console/terminal_moves_linux.h"
+#include "runtime/signals_linux.h"
 
 namespace console {
 namespace {
@@ -34,11 +35,8 @@ class TerminalScreen final : public Screen {
   bool ReadInfo(Window& window, std::uint8_t& attribute) override;
   void ShutDown() override { RestoreInputMode(); }
 
-  void BeginUpdate(Update) override {}
-  void EndUpdate(Update) override {
-    MoveTo(cursor_);
-    out_.Flush();
-  }
+  void BeginUpdate(Update) override;
+  void EndUpdate(Update) override;
 
   Coord GetCursor() override { return cursor_; }
   void SetCursor(Coord cursor) override { cursor_ = cursor; }
@@ -64,13 +62,32 @@ class TerminalScreen final : public Screen {
   // Where the writer's cursor is, and where the terminal's really is.
   Coord cursor_;
   TerminalCursor terminal_cursor_;
+  // The process's continues that terminal_cursor_ has allowed for.
+  int times_continued_ = 0;
 };
 
 void TerminalScreen::StartUp() {
-  ClearSignalKeys();
+  EnterRunInputMode();
   moves_ = &MoveStyleFor(std::getenv("TERM"));
   terminal_cursor_ = moves_->start;
   encoder_.Open(EnvironmentCodeset().text.data());
+}
+
+// A stopped job's terminal is the shell's until the job goes on: whatever it
+// wrote in between moved the cursor.
+void TerminalScreen::BeginUpdate(Update) {
+  if (const int continued = runtime::TimesContinued(); continued != times_continued_) {
+    times_continued_ = continued;
+    terminal_cursor_.Forget();
+  }
+}
+
+// Bytes that did not all arrive leave the cursor anywhere.
+void TerminalScreen::EndUpdate(Update) {
+  MoveTo(cursor_);
+  if (!out_.Flush()) {
+    terminal_cursor_.Forget();
+  }
 }
 
 bool TerminalScreen::ReadInfo(Window& window, std::uint8_t& attribute) {
@@ -112,7 +129,7 @@ void TerminalScreen::ScrollUp(const Window& window, std::uint8_t) {
 // window, and nothing is sent to it.
 class NullScreen final : public Screen {
  public:
-  void StartUp() override { ClearSignalKeys(); }
+  void StartUp() override { EnterRunInputMode(); }
   bool ReadInfo(Window&, std::uint8_t&) override { return false; }
   void ShutDown() override { RestoreInputMode(); }
 

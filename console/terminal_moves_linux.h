@@ -25,6 +25,9 @@ class TerminalCursor {
     cell_ = cell;
     known_ = Known::kCell;
   }
+  // Nothing is known any more. The last row stays as the best guess of a
+  // terminal that cannot be asked to place its cursor.
+  constexpr void Forget() { known_ = Known::kNothing; }
   // `cells` cells written from a known cell on a row of `columns`.
   void Advance(int cells, int columns) {
     cell_.column += cells;
@@ -36,7 +39,7 @@ class TerminalCursor {
   bool IsAt(Coord cell) const { return known_ == Known::kCell && cell_ == cell; }
   bool RowKnown() const { return known_ != Known::kNothing; }
   bool ColumnKnown() const { return known_ == Known::kCell; }
-  // Meaningful only while known.
+  // Meaningful only while known (the row: see Forget).
   int row() const { return cell_.row; }
   int column() const { return cell_.column; }
 

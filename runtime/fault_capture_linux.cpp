@@ -5,16 +5,10 @@
 
 #include "runtime/platform.h"
 #include "runtime/run_time_error.h"
+#include "runtime/signals_linux.h"
 
 namespace runtime::platform {
 namespace {
-
-void DefaultActionFor(int signal_number) {
-  struct sigaction action {};
-  action.sa_handler = SIG_DFL;
-  (void)sigaction(signal_number, &action, nullptr);
-  (void)raise(signal_number);
-}
 
 // The faulting instruction and the frame pointer, from the machine context.
 #if defined(__x86_64__)
@@ -54,8 +48,8 @@ void OnFloatingPointSignal(int signal_number, siginfo_t* info, void* context) {
       break;
     default:
       // Not one of the run's floating-point faults (an integer division, a
-      // signal sent by another process): the signal's own default action.
-      DefaultActionFor(signal_number);
+      // signal sent by another process): the signal table's way out.
+      EndBySignal(signal_number);
       return;
   }
   const mcontext_t& machine = static_cast<const ucontext_t*>(context)->uc_mcontext;
@@ -64,12 +58,7 @@ void OnFloatingPointSignal(int signal_number, siginfo_t* info, void* context) {
 
 }  // namespace
 
-void InstallFaultCapture() {
-  struct sigaction action {};
-  action.sa_sigaction = OnFloatingPointSignal;
-  // SA_NODEFER: a fault in the end sequence itself still reaches the handler.
-  action.sa_flags = SA_SIGINFO | SA_NODEFER;
-  (void)sigaction(SIGFPE, &action, nullptr);
-}
+// The capture is the SIGFPE row of the program's one signal table.
+void InstallFaultCapture() { InstallSignalTable(OnFloatingPointSignal); }
 
 }  // namespace runtime::platform

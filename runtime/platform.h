@@ -26,7 +26,8 @@ namespace platform {
 // a FloatingPointFault call on the faulting thread: invalid operation 207,
 // division by zero 208, overflow 205, with the faulting instruction's address
 // and the frame pointer at the fault. Called once by start-up, before the
-// program's body runs; stays in place for the whole run.
+// program's body runs; stays in place for the whole run. On Linux the
+// capture is the SIGFPE row of the program's signal table, set here whole.
 void InstallFaultCapture();
 
 // Writes every byte to standard error, whatever it leads to (a terminal or

@@ -1,19 +1,23 @@
 // calc-report where its surroundings work against it: standard streams closed
-// or failing, a terminal that hangs up, signals and signal keys in the middle
-// of a run, tiny windows, terminals that are dumb or unnamed, and character
-// sets other than UTF-8. Each run is bounded in time, must leave the
+// or failing, a terminal that hangs up or holds its output up, signals, signal
+// keys and typed keys in the middle of a run, tiny windows, terminals that are
+// dumb or unnamed, and character sets other than UTF-8. Each run is bounded in time, must leave the
 // terminal's modes as they were, and ends with the program's status or by the
 // signal it was sent.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
+#include <cstring>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/support/expected_report.h"
+#include "tests/support/probe.h"
 #include "tests/support/terminal_output.h"
 #include "tests/support/terminal_session.h"
 
@@ -281,6 +285,140 @@ INSTANTIATE_TEST_SUITE_P(Interruptions, InterruptionTest,
                          [](const testing::TestParamInfo<InterruptionCase>& test) {
                            return std::string(test.param.name);
                          });
+
+// Starts the program and holds it in its first write to the terminal, which
+// has stopped taking output: started up, the terminal's modes changed.
+bool HoldInFirstWrite(TerminalSession& session) {
+  if (!session.Start(CALC_REPORT_PATH) || !session.RunToFirstOutput()) return false;
+  EXPECT_FALSE(session.SignalKeysOn()) << "a running program leaves Ctrl+C to the input";
+  session.StopOutput();
+  session.Release();
+  return session.WaitUntilAsleep();
+}
+
+class EndingSignalTest : public testing::TestWithParam<int> {};
+
+TEST_P(EndingSignalTest, InTheFirstWriteEndsByThatSignalWithTheModesAsFound) {
+  TerminalSession session({.environment = {"TERM=xterm", "LC_ALL=C.UTF-8"}});
+  const std::string modes_before = session.Modes();
+  ASSERT_TRUE(HoldInFirstWrite(session));
+  session.Signal(GetParam());
+  ExpectEndedBy(session.Finish(), GetParam());
+  EXPECT_EQ(session.Modes(), modes_before);
+}
+
+// Every signal whose default action ends the process, sent from outside (a
+// SIGFPE so sent is no floating-point fault of the run).
+INSTANTIATE_TEST_SUITE_P(Signals, EndingSignalTest,
+                         testing::Values(SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2,
+                                         SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGPOLL,
+                                         SIGPWR, SIGSYS, SIGTRAP, SIGABRT, SIGSEGV, SIGBUS, SIGILL,
+                                         SIGFPE),
+                         [](const testing::TestParamInfo<int>& test) {
+                           return std::string("Sig") + sigabbrev_np(test.param);
+                         });
+
+// The second comes while the first one's handler may still be putting the
+// modes back: the runs space the two from none to a few tens of microseconds,
+// across the time the program takes to wake and start its handler.
+TEST(TwoSigtermsTest, CloseTogetherAlwaysLeaveTheModesAsFound) {
+  constexpr int kRuns = 300;
+  constexpr int kLongestGapMicroseconds = 60;
+  for (int run = 0; run < kRuns; ++run) {
+    TerminalSession session({.environment = {"TERM=xterm", "LC_ALL=C.UTF-8"}});
+    const std::string modes_before = session.Modes();
+    ASSERT_TRUE(HoldInFirstWrite(session)) << "run " << run;
+    const auto gap = std::chrono::microseconds(run % (kLongestGapMicroseconds + 1));
+    session.Signal(SIGTERM);
+    for (const auto start = std::chrono::steady_clock::now();
+         std::chrono::steady_clock::now() - start < gap;) {
+    }
+    session.Signal(SIGTERM);
+    const Outcome outcome = session.Finish();
+    ASSERT_FALSE(outcome.exited) << "run " << run;
+    ASSERT_EQ(outcome.signal, SIGTERM) << "run " << run;
+    ASSERT_EQ(session.Modes(), modes_before) << "run " << run << ", " << gap.count() << " µs apart";
+  }
+}
+
+// A shell that takes the terminal while the program is stopped can move the
+// cursor: after SIGCONT the next line is placed, not written where the
+// program last left the cursor.
+TEST(ContinuedTest, PlacesTheNextLineAndEndsWithTheModesAsFound) {
+  TerminalSession session({.environment = {"TERM=xterm", "LC_ALL=C.UTF-8"}});
+  const std::string modes_before = session.Modes();
+  ASSERT_TRUE(HoldInFirstWrite(session));
+  session.Signal(SIGCONT);
+  session.ResumeOutput();
+  const Outcome outcome = session.Finish();
+  ExpectEndedBy(outcome, 0);
+  EXPECT_EQ(session.Modes(), modes_before);
+  EXPECT_TRUE(outcome.received.starts_with("\x1B[H\x1B[2J\x1B[1H" + kLabelUtf8 + kRest1))
+      << outcome.received;
+}
+
+// Keys typed while the program runs are neither echoed into the report nor
+// lost: putting the modes back must not flush the terminal's input.
+TEST(TypedKeysTest, AreNotShownAndStayQueuedForTheShell) {
+  TerminalSession session({.environment = {"TERM=xterm", "LC_ALL=C.UTF-8"}});
+  ASSERT_TRUE(session.Start(CALC_REPORT_PATH));
+  ASSERT_TRUE(session.RunToFirstOutput());
+  session.TypeLine("typed \x03 while it runs");
+  const Outcome outcome = session.Finish();
+  ExpectEndedBy(outcome, 0);
+  EXPECT_EQ(outcome.received.find("typed"), std::string::npos) << outcome.received;
+  EXPECT_EQ(session.QueuedInput(), "typed \x03 while it runs\n");
+}
+
+// --- a terminal that holds its output up ----------------------------------------
+
+struct HeldOutputCase {
+  const char* name;
+  std::string program;
+  std::vector<std::string> arguments;
+  int status;
+  std::string shows;  // in what the terminal receives
+};
+
+void PrintTo(const HeldOutputCase& c, std::ostream* os) { *os << c.name; }
+
+class HeldOutputTest : public testing::TestWithParam<HeldOutputCase> {};
+
+// A non-blocking file description (a program run before can leave one) on a
+// terminal that takes no output for a while (Ctrl+S): every write fails with
+// EAGAIN until it takes output again.
+TEST_P(HeldOutputTest, NonBlockingTerminalGetsEveryByteOnceItTakesOutputAgain) {
+  using namespace std::chrono_literals;
+  const HeldOutputCase& c = GetParam();
+  TerminalSession plain({.environment = {"TERM=xterm", "LC_ALL=C.UTF-8"}});
+  ASSERT_TRUE(plain.Start(c.program, c.arguments));
+  const Outcome expected = plain.Finish();
+  ASSERT_NE(expected.received.find(c.shows), std::string::npos) << expected.received;
+
+  TerminalSession session({.environment = {"TERM=xterm", "LC_ALL=C.UTF-8"}, .non_blocking = true});
+  session.StopOutput();
+  ASSERT_TRUE(session.Start(c.program, c.arguments));
+  session.Release();
+  ASSERT_TRUE(session.WaitUntilAsleep()) << "the program did not wait for the terminal";
+  std::this_thread::sleep_for(500ms);
+  session.ResumeOutput();
+  const Outcome outcome = session.Finish();
+  EXPECT_FALSE(outcome.hung);
+  EXPECT_TRUE(outcome.exited) << "ended by signal " << outcome.signal;
+  EXPECT_EQ(outcome.exit_status, c.status);
+  EXPECT_EQ(outcome.received, expected.received);
+  EXPECT_TRUE(session.NonBlocking()) << "the program changed the file description's flags";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outputs, HeldOutputTest,
+    testing::Values(
+        HeldOutputCase{"Report", CALC_REPORT_PATH, {}, 0, kLabelUtf8 + kRest2},
+        HeldOutputCase{
+            "RunTimeErrorReport", testing_support::Probe("compute-probe").path(), {"0", "0"}, 208, "Runtime error 208 at $"}),
+    [](const testing::TestParamInfo<HeldOutputCase>& test) {
+      return std::string(test.param.name);
+    });
 
 // --- the terminal hung up ------------------------------------------------------
 

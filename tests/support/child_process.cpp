@@ -124,6 +124,15 @@ ChildResult RunChild(const std::vector<std::string>& argv, ErrorTarget error_tar
   return result;
 }
 
+// The state is the field after the command, which is in parentheses and may
+// hold blanks and parentheses of its own.
+char ProcessState(pid_t pid) {
+  const std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
+  const std::size_t command_end = stat.rfind(") ");
+  return command_end == std::string::npos || command_end + 2 >= stat.size() ? '?'
+                                                                            : stat[command_end + 2];
+}
+
 std::string CommandOutput(const std::string& command, int* status) {
   FILE* pipe = popen(command.c_str(), "r");
   Check(pipe != nullptr, "popen");

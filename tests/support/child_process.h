@@ -2,6 +2,8 @@
 // Runs a program as a child process and collects what it leaves: its exit
 // status or signal, its standard output and its standard error.
 
+#include <sys/types.h>
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,6 +19,10 @@ struct ProcessEnd {
   int signal = 0;
 };
 ProcessEnd EndOf(int wait_status);
+
+// A running process's state letter from /proc (S asleep in a wait that a
+// signal ends, T stopped, Z ended but not yet reaped); '?' once it is gone.
+char ProcessState(pid_t pid);
 
 // Between fork and exec: the child's descriptor `fd` becomes a copy of
 // `source`, or is closed where `source` is -1.

@@ -7,6 +7,7 @@
 #include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/ptrace.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -118,7 +119,7 @@ TerminalSession::~TerminalSession() {
   if (slave_ >= 0) close(slave_);
 }
 
-bool TerminalSession::Start(const std::string& program) {
+bool TerminalSession::Start(const std::string& program, const std::vector<std::string>& arguments) {
   if (slave_ < 0) return false;
   std::vector<std::string> environment = options_.environment;
   std::vector<char*> envp;
@@ -126,13 +127,15 @@ bool TerminalSession::Start(const std::string& program) {
   for (std::string& variable : environment) envp.push_back(variable.data());
   envp.push_back(nullptr);
   // Under the build's emulator where it has one.
-  std::vector<std::string> command;
-  if (*SuiteBuild().runner != '\0') command.emplace_back(SuiteBuild().runner);
-  command.push_back(program);
+  std::vector<std::string> words;
+  if (*SuiteBuild().runner != '\0') words.emplace_back(SuiteBuild().runner);
+  words.push_back(program);
+  words.insert(words.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
-  argv.reserve(command.size() + 1);
-  for (std::string& word : command) argv.push_back(word.data());
+  argv.reserve(words.size() + 1);
+  for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
+  if (options_.non_blocking) fcntl(slave_, F_SETFL, fcntl(slave_, F_GETFL) | O_NONBLOCK);
   const int full = open("/dev/full", O_RDWR | O_CLOEXEC);
 
   child_ = fork();
@@ -148,6 +151,9 @@ bool TerminalSession::Start(const std::string& program) {
       (void)std::signal(signal_number, SIG_DFL);
     }
     if (options_.hangup_ignored) (void)std::signal(SIGHUP, SIG_IGN);
+    // The signals that end it by default must not leave core files about.
+    const struct rlimit no_core = {.rlim_cur = 0, .rlim_max = 0};
+    setrlimit(RLIMIT_CORE, &no_core);
     ConnectInChild(STDIN_FILENO, SourceOf(options_.input, slave_, full));
     ConnectInChild(STDOUT_FILENO, SourceOf(options_.output, slave_, full));
     ConnectInChild(STDERR_FILENO, SourceOf(options_.error, slave_, full));
@@ -191,6 +197,42 @@ bool TerminalSession::RunToFirstOutput() {
       return true;
     }
   }
+}
+
+void TerminalSession::Release() {
+  if (traced_) ptrace(PTRACE_DETACH, child_, nullptr, nullptr);
+  traced_ = false;
+}
+
+bool TerminalSession::WaitUntilAsleep() {
+  while (!ended_ && steady_clock::now() < deadline_) {
+    const char state = ProcessState(child_);
+    if (state == 'S') return true;
+    if (state == 'Z' || state == '?') return false;
+    Drain();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return false;
+}
+
+void TerminalSession::StopOutput() { tcflow(slave_, TCOOFF); }
+
+void TerminalSession::ResumeOutput() { tcflow(slave_, TCOON); }
+
+bool TerminalSession::NonBlocking() const {
+  return slave_ >= 0 && (fcntl(slave_, F_GETFL) & O_NONBLOCK) != 0;
+}
+
+std::string TerminalSession::QueuedInput() {
+  std::string queued;
+  struct pollfd readable = {.fd = slave_, .events = POLLIN, .revents = 0};
+  char buffer[256];
+  while (slave_ >= 0 && poll(&readable, 1, 0) == 1 && (readable.revents & POLLIN) != 0) {
+    const ssize_t got = read(slave_, buffer, sizeof buffer);
+    if (got <= 0) break;
+    queued.append(buffer, static_cast<std::size_t>(got));
+  }
+  return queued;
 }
 
 std::string TerminalSession::Modes() const {
@@ -245,8 +287,7 @@ Outcome TerminalSession::Finish() {
   Outcome outcome;
   int status = ended_status_;
   if (!ended_) {
-    if (traced_) ptrace(PTRACE_DETACH, child_, nullptr, nullptr);
-    traced_ = false;
+    Release();
     if (!WaitForStop(status)) {
       kill(child_, SIGKILL);
       waitpid(child_, nullptr, __WALL);

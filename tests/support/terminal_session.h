@@ -37,6 +37,9 @@ struct SessionOptions {
   // Held under ptrace from its exec (below). Without, the program just runs:
   // for a test that itself runs under qemu-user, which has no ptrace.
   bool traced = true;
+  // The terminal's file description non-blocking, as a program run before
+  // in the same terminal can leave it.
+  bool non_blocking = false;
 };
 
 struct Outcome : ProcessEnd {
@@ -56,10 +59,23 @@ class TerminalSession {
   TerminalSession& operator=(const TerminalSession&) = delete;
 
   // Starts `program` held at its exec; false when it could not be started.
-  bool Start(const std::string& program);
+  bool Start(const std::string& program, const std::vector<std::string>& arguments = {});
   // Lets the program run up to its first write(2) to standard output and holds
   // it there, before the write; false when it ended or hung first.
   bool RunToFirstOutput();
+  // Lets the program go on untraced from where it is held.
+  void Release();
+  // Waits (bounded) until the released program sleeps, as in a write that
+  // the terminal holds up; false when it ended or did not sleep in time.
+  bool WaitUntilAsleep();
+  // The terminal stops taking the program's output (Ctrl+S), then takes it
+  // again (Ctrl+Q).
+  void StopOutput();
+  void ResumeOutput();
+  // Whether the terminal's file description is non-blocking.
+  bool NonBlocking() const;
+  // What is still queued in the terminal's input for whatever reads it next.
+  std::string QueuedInput();
   // The terminal's modes now; "" once it has been hung up.
   std::string Modes() const;
   // Whether the terminal turns its signal keys (Ctrl+C, Ctrl+\, Ctrl+Z) into signals.

@@ -139,4 +139,10 @@ std::pair<int, int> TmuxPane::Cursor() const {
   return cursor;
 }
 
+std::string TmuxPane::Tty() const {
+  std::string path = Tmux({"display-message", "-p", "-t", "pane", "#{pane_tty}"}).output;
+  while (!path.empty() && path.back() == '\n') path.pop_back();
+  return path;
+}
+
 }  // namespace testing_support

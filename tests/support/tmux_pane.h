@@ -50,6 +50,8 @@ class TmuxPane {
   std::vector<std::vector<Cell>> Cells() const;
   // The cursor: column and row from 0; -1 where tmux does not say.
   std::pair<int, int> Cursor() const;
+  // The path of the pane's terminal device, for a test that acts on it.
+  std::string Tty() const;
 
   // A tmux command on the pane's server.
   ChildResult Tmux(const std::vector<std::string>& arguments) const;

@@ -1,0 +1,68 @@
+#pragma once
+// The program's signal dispositions on Linux, all set in one table at
+// start-up (signals_linux.cpp), and what the table offers the part of the
+// program that changes the terminal's modes. In short:
+//   - every signal whose default action ends the process (but those no one
+//     sends unasked: SIGSTKFLT, the real-time ones): the terminal's modes put
+//     back, then that default action, so that the parent sees the same end as
+//     without the program's handler;
+//   - SIGFPE: the fault capture's; what it does not take ends the process so;
+//   - SIGTSTP, SIGTTIN, SIGTTOU: the modes put back, then the default stop;
+//   - SIGCONT: the modes changed again when the process is in the terminal's
+//     foreground;
+//   - SIGPIPE: ignored, so that a write to a pipe without a reader fails
+//     instead of ending the run.
+// A signal the parent left ignored (nohup) stays ignored. While a handler
+// runs every other signal waits.
+
+#include <signal.h>
+
+namespace runtime {
+
+// What the part that changes the terminal's modes does for the table. Both
+// are called with every signal held and must be async-signal-safe.
+struct TerminalModeActions {
+  // Puts back what the part changed, where its change is in force.
+  void (*restore)();
+  // The process was continued: changes the modes again where it should.
+  void (*reapply)();
+};
+
+// Hands the actions to the table; call it with the signals held, before the
+// first change.
+void SetTerminalModeActions(const TerminalModeActions& actions);
+
+// Every signal held off while this lives: no handler sees the terminal's
+// modes half changed, and SIGTTOU cannot stop a background job that puts its
+// modes back. Async-signal-safe.
+class AllSignalsHeld {
+ public:
+  AllSignalsHeld() {
+    sigset_t all;
+    (void)sigfillset(&all);
+    (void)sigprocmask(SIG_BLOCK, &all, &previous_);
+  }
+  ~AllSignalsHeld() { (void)sigprocmask(SIG_SETMASK, &previous_, nullptr); }
+  AllSignalsHeld(const AllSignalsHeld&) = delete;
+  AllSignalsHeld& operator=(const AllSignalsHeld&) = delete;
+
+ private:
+  sigset_t previous_{};
+};
+
+// The fault capture's SIGFPE handler.
+using FaultHandler = void (*)(int signal_number, siginfo_t* info, void* context);
+
+// Sets every disposition of the table, with `floating_point_fault` on SIGFPE.
+// Called once by start-up, before anything changes the terminal's modes.
+void InstallSignalTable(FaultHandler floating_point_fault);
+
+// Puts the terminal's modes back, then ends the process by `signal_number`'s
+// default action. For the fault capture's signals that are no run-time error.
+void EndBySignal(int signal_number);
+
+// How many times the process has been continued (SIGCONT): whoever keeps a
+// picture of the terminal knows it may have been written by others since.
+int TimesContinued();
+
+}  // namespace runtime

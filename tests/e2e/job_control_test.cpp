@@ -1,0 +1,141 @@
+// calc-report as a job of a shell with job control, in a tmux pane: stopped
+// from outside (kill -TSTP) while its first write waits for a terminal that
+// has stopped taking output, then continued in the background or the
+// foreground. The test holds the pane's terminal open beside the shell to
+// stop and resume its output and to read its modes at each step.
+
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <thread>
+
+#include "tests/support/child_process.h"
+#include "tests/support/expected_report.h"
+#include "tests/support/files.h"
+#include "tests/support/shell.h"
+#include "tests/support/terminal_session.h"
+#include "tests/support/tmux_pane.h"
+
+namespace e2e {
+namespace {
+
+using std::chrono::seconds;
+using testing_support::ProcessState;
+using testing_support::ReadFile;
+using testing_support::ShellQuoted;
+using testing_support::TmuxPane;
+using testing_support::WaitForFile;
+
+// Generous: the suites may share two cores with a loaded build.
+constexpr seconds kDeadline{60};
+
+// Polls until `holds` or the deadline; whether it held.
+bool WaitUntil(const std::function<bool()>& holds) {
+  const auto end = std::chrono::steady_clock::now() + kDeadline;
+  while (!holds()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+struct ContinueCase {
+  const char* name;
+  const char* continue_command;  // bash; leaves the job's status in $?
+  bool signal_keys_off_after;    // once the job is going again
+};
+
+void PrintTo(const ContinueCase& c, std::ostream* os) { *os << c.name; }
+
+class JobControlTest : public testing::TestWithParam<ContinueCase> {
+ protected:
+  static void SetUpTestSuite() {
+    // tmux reads and keeps UTF-8 only under a UTF-8 locale.
+    setenv("LC_ALL", "C.UTF-8", 1);
+    unsetenv("TMUX");
+  }
+
+  void TearDown() override {
+    if (terminal_ >= 0) {
+      tcflow(terminal_, TCOON);
+      close(terminal_);
+    }
+  }
+
+  std::string Modes() const {
+    struct termios modes {};
+    return tcgetattr(terminal_, &modes) == 0 ? testing_support::ModesText(modes) : "";
+  }
+  bool SignalKeysOff() const {
+    struct termios modes {};
+    return tcgetattr(terminal_, &modes) == 0 && (modes.c_lflag & ISIG) == 0;
+  }
+
+  int terminal_ = -1;
+};
+
+TEST_P(JobControlTest, StoppedInItsFirstWriteHasTheModesAsFoundAndFinishesWhenContinued) {
+  const ContinueCase& c = GetParam();
+  // Standard error stays the terminal: bash runs job control from there. The
+  // job records its pid and becomes the program.
+  const std::string script =
+      "set -m\nuntil [ -e go ]; do sleep 0.01; done\nstty -g > modes-before\n"
+      "sh -c 'echo $$ > pid.part && mv pid.part pid && exec \"$0\"' " +
+      ShellQuoted(CALC_REPORT_PATH) + "\nuntil [ -e resume ]; do sleep 0.01; done\n" +
+      c.continue_command +
+      "\necho $? > status.part; stty -g > modes-after; mv status.part status\n";
+  TmuxPane pane(80, 25, script);
+  terminal_ = open(pane.Tty().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(terminal_, 0) << pane.Tty();
+  const std::string modes_found = Modes();
+  tcflow(terminal_, TCOOFF);
+  std::ofstream(pane.directory() / "go").close();
+
+  ASSERT_TRUE(WaitForFile(pane.directory() / "pid", kDeadline));
+  const pid_t pid = std::stoi(ReadFile(pane.directory() / "pid"));
+  ASSERT_TRUE(WaitUntil([&] { return SignalKeysOff() && ProcessState(pid) == 'S'; }))
+      << "the program did not start up and wait in its first write";
+
+  kill(pid, SIGTSTP);
+  ASSERT_TRUE(WaitUntil([&] { return ProcessState(pid) == 'T'; })) << "the program did not stop";
+  EXPECT_EQ(Modes(), modes_found) << "the modes while the program is stopped";
+
+  // Continued, the program waits in its write again: with the modes changed
+  // again in the foreground only.
+  std::ofstream(pane.directory() / "resume").close();
+  ASSERT_TRUE(WaitUntil([&] { return ProcessState(pid) == 'S'; })) << "the program did not go on";
+  if (c.signal_keys_off_after) {
+    EXPECT_TRUE(WaitUntil([&] { return SignalKeysOff(); })) << "ISIG is still on";
+  } else {
+    EXPECT_EQ(Modes(), modes_found) << "a background job changed the modes";
+  }
+  tcflow(terminal_, TCOON);
+
+  ASSERT_EQ(pane.WaitForExit(kDeadline), 0);
+  EXPECT_EQ(ReadFile(pane.directory() / "modes-after"),
+            ReadFile(pane.directory() / "modes-before"));
+  EXPECT_EQ(Modes(), modes_found);
+  const std::vector<std::string> rows = pane.Capture();
+  ASSERT_GE(rows.size(), 2u);
+  EXPECT_EQ(rows[0], expected::kLine1);
+  EXPECT_EQ(rows[1], expected::kLine2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Continues, JobControlTest,
+    testing::Values(ContinueCase{"InTheBackground", "bg %1 > /dev/null && wait %1", false},
+                    ContinueCase{"InTheForeground", "fg %1 > /dev/null", true}),
+    [](const testing::TestParamInfo<ContinueCase>& test) { return std::string(test.param.name); });
+
+}  // namespace
+}  // namespace e2e
