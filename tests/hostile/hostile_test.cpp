@@ -412,10 +412,12 @@ TEST_P(HeldOutputTest, NonBlockingTerminalGetsEveryByteOnceItTakesOutputAgain) {
 
 INSTANTIATE_TEST_SUITE_P(
     Outputs, HeldOutputTest,
-    testing::Values(
-        HeldOutputCase{"Report", CALC_REPORT_PATH, {}, 0, kLabelUtf8 + kRest2},
-        HeldOutputCase{
-            "RunTimeErrorReport", testing_support::Probe("compute-probe").path(), {"0", "0"}, 208, "Runtime error 208 at $"}),
+    testing::Values(HeldOutputCase{"Report", CALC_REPORT_PATH, {}, 0, kLabelUtf8 + kRest2},
+                    HeldOutputCase{"RunTimeErrorReport",
+                                   testing_support::Probe("compute-probe").path(),
+                                   {"0", "0"},
+                                   208,
+                                   "Runtime error 208 at $"}),
     [](const testing::TestParamInfo<HeldOutputCase>& test) {
       return std::string(test.param.name);
     });
