@@ -3,8 +3,8 @@
 #include <cfenv>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 
+#include "runtime/frame_layout.h"
 #include "runtime/run_time_error.h"
 
 namespace calc {
@@ -65,10 +65,8 @@ std::uint16_t RaisedFault(bool operands_are_numbers) {
 [[gnu::noinline]] void Test(std::uint16_t fault) {
   if (fault == 0) return;
   const auto code_address = reinterpret_cast<std::uintptr_t>(__builtin_return_address(0));
-  // The first word of this call's frame record is the caller's frame pointer.
-  std::uintptr_t operation_frame = 0;
-  std::memcpy(&operation_frame, __builtin_frame_address(0), sizeof operation_frame);
-  runtime::FloatingPointFault(fault, code_address, operation_frame);
+  runtime::FloatingPointFault(fault, code_address,
+                              runtime::CallersFrame(__builtin_frame_address(0)));
 }
 
 // One operation of one or two operands, rounded into `result`.

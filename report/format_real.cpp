@@ -330,7 +330,6 @@ constexpr bool LaneQuotientsAreExact() {
   return true;
 }
 static_assert(LaneQuotientsAreExact());
-static_assert(std::endian::native == std::endian::little, "digit bytes are laid out first-lowest");
 
 // Eight ASCII digits of a value below 10^8, the first in the lowest byte. The
 // four 2-digit pairs come from three quotients of the value itself, which do
@@ -381,7 +380,17 @@ struct SeventeenDigits {
           EightDigits(static_cast<std::uint32_t>(upper % kTenToThe8)), lower};
 }
 
-inline void Store(char* out, uint64_t word) { std::memcpy(out, &word, sizeof word); }
+// The digit words hold their first character in the lowest byte: in memory
+// order as they are on a little-endian processor, swapped on a big-endian one.
+inline uint64_t InMemoryOrder(uint64_t word) {
+  if constexpr (std::endian::native == std::endian::big) return __builtin_bswap64(word);
+  return word;
+}
+
+inline void Store(char* out, uint64_t word) {
+  const uint64_t bytes = InMemoryOrder(word);
+  std::memcpy(out, &bytes, sizeof bytes);
+}
 
 // The one writer, into the caller's storage: digits in whole words, which
 // may store past the text's end but never past the storage.
@@ -460,7 +469,8 @@ class TextWriter {
       if (word_fits) {
         Store(out, word);
       } else {
-        std::memcpy(out, &word, static_cast<std::size_t>(count));
+        const uint64_t bytes = InMemoryOrder(word);
+        std::memcpy(out, &bytes, static_cast<std::size_t>(count));
       }
       return;
     }

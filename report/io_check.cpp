@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "report/output_stream.h"
+#include "runtime/frame_layout.h"
 #include "runtime/run_time_error.h"
 
 namespace report {
@@ -13,8 +14,7 @@ namespace report {
   const std::uint16_t code = TakePendingIoError();
   if (code == 0) return;
   const auto return_point = reinterpret_cast<std::uintptr_t>(__builtin_return_address(0));
-  const auto* own_frame = static_cast<const std::uintptr_t*>(__builtin_frame_address(0));
-  runtime::RaiseRunTimeError(code, return_point, own_frame[0]);
+  runtime::RaiseRunTimeError(code, return_point, runtime::CallersFrame(__builtin_frame_address(0)));
 }
 
 }  // namespace report
