@@ -82,10 +82,10 @@
 // area, then a 160-byte frame whose back chain is null: the body saves its
 // r14 into this frame's save area, and the walk ends there.
 #define CALC_NULL_FRAME_ENTRY_S390X \
-  "    stmg %r11, %r15, 88(%r15)\n"   \
-  "    aghi %r15, -160\n"             \
-  "    xc 0(8, %r15), 0(%r15)\n"      \
-  "    lghi %r11, 0\n"                \
-  "    basr %r14, %r2\n"              \
-  "    lmg %r11, %r15, 248(%r15)\n"   \
+  "    stmg %r11, %r15, 88(%r15)\n" \
+  "    aghi %r15, -160\n"           \
+  "    xc 0(8, %r15), 0(%r15)\n"    \
+  "    lghi %r11, 0\n"              \
+  "    basr %r14, %r2\n"            \
+  "    lmg %r11, %r15, 248(%r15)\n" \
   "    br %r14\n"

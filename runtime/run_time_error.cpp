@@ -49,8 +49,9 @@ CallChain WalkCallChain(std::uintptr_t frame, StackBounds stack, const FrameLayo
     // A back chain keeps the return address in the caller's frame: only a
     // caller's frame further out can be read for it.
     if (layout.return_address_in_caller_frame && !next_is_outer) break;
-    const std::uintptr_t slot = WordInside(
-        layout.return_address_in_caller_frame ? next_frame : frame, layout.return_address_at, stack);
+    const std::uintptr_t slot =
+        WordInside(layout.return_address_in_caller_frame ? next_frame : frame,
+                   layout.return_address_at, stack);
     if (slot == 0) break;
     const std::uintptr_t return_address = ReadWord(slot);
     if (return_address == 0) break;
