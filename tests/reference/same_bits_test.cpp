@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -18,7 +17,6 @@
 namespace {
 
 using reference::PairBand;
-using reference::Pairs;
 using reference::ProbeRun;
 
 class MpfrEnvironment : public testing::Environment {
@@ -42,17 +40,8 @@ unsigned FaultOf(const ProbeRun& run) {
 TEST(MpfrLayer, GivesTheArm64BuildsBitsOnTheRandomBands) {
   std::mt19937_64 random(reference::kRandomPairsSeed);
   for (const PairBand& band : reference::kRandomPairBands) {
-    Pairs normal;
-    Pairs faulting;
-    std::map<unsigned, int> faults_of_kind;
-    for (const auto& pair : reference::DrawPairs(random, band, reference::kRandomPairsPerBranch)) {
-      const unsigned fault = reference::ExpectedFault(pair.first, pair.second);
-      if (fault == 0) {
-        normal.push_back(pair);
-      } else if (faults_of_kind[fault]++ < FAULT_RUNS_PER_KIND) {
-        faulting.push_back(pair);
-      }
-    }
+    const auto [normal, faulting] = reference::PartByExpectedFault(
+        reference::DrawPairs(random, band, reference::kRandomPairsPerBranch), FAULT_RUNS_PER_KIND);
     const std::string input = reference::PairLines(normal);
     const ProbeRun here = reference::RunProbe(kThisBuild, input);
     const ProbeRun arm64 = reference::RunProbe(kArm64Build, input);
