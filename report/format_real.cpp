@@ -382,14 +382,9 @@ struct SeventeenDigits {
 
 // The digit words hold their first character in the lowest byte: in memory
 // order as they are on a little-endian processor, swapped on a big-endian one.
-inline uint64_t InMemoryOrder(uint64_t word) {
-  if constexpr (std::endian::native == std::endian::big) return __builtin_bswap64(word);
-  return word;
-}
-
 inline void Store(char* out, uint64_t word) {
-  const uint64_t bytes = InMemoryOrder(word);
-  std::memcpy(out, &bytes, sizeof bytes);
+  if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+  std::memcpy(out, &word, sizeof word);
 }
 
 // The one writer, into the caller's storage: digits in whole words, which
@@ -465,12 +460,12 @@ class TextWriter {
   [[gnu::always_inline]] static void PutLastDigits(char* out, const SeventeenDigits& digits,
                                                    int count, bool word_fits) {
     if (count <= 8) {
-      const uint64_t word = digits.lower >> (8 * (8 - count));
+      uint64_t word = digits.lower >> (8 * (8 - count));
       if (word_fits) {
         Store(out, word);
       } else {
-        const uint64_t bytes = InMemoryOrder(word);
-        std::memcpy(out, &bytes, static_cast<std::size_t>(count));
+        if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+        std::memcpy(out, &word, static_cast<std::size_t>(count));
       }
       return;
     }

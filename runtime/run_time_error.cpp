@@ -39,7 +39,7 @@ void WriteAddressLine(ErrorStream& stream, std::uintptr_t address) {
 
 }  // namespace
 
-CallChain WalkCallChain(std::uintptr_t frame, StackBounds stack, const FrameLayout& layout) {
+CallChain WalkCallChain(std::uintptr_t frame, StackBounds stack, FrameLayout layout) {
   CallChain chain;
   while (chain.count < CallChain::kMaxCalls && frame != 0) {
     const std::uintptr_t link = WordInside(frame, layout.caller_frame_at, stack);

@@ -31,7 +31,7 @@ struct CallChain {
 // caller. The walk stops at a null return address, a null next frame, a next
 // frame that is not above the current one, a word to read outside `stack`,
 // or after kMaxCalls addresses. It reads no memory outside `stack`.
-CallChain WalkCallChain(std::uintptr_t frame, StackBounds stack, const FrameLayout& layout);
+CallChain WalkCallChain(std::uintptr_t frame, StackBounds stack, FrameLayout layout);
 
 // Writes the report of `error` to the error stream.
 void WriteRunTimeErrorReport(const RunTimeError& error);
