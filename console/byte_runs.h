@@ -17,8 +17,16 @@ constexpr std::uint64_t kEveryByte = 0x0101010101010101;
 constexpr std::uint64_t kHighBits = 0x8080808080808080;
 constexpr std::size_t kWordBytes = sizeof(std::uint64_t);
 
-// The first byte in memory is the word's lowest.
-static_assert(std::endian::native == std::endian::little);
+// How many of the word's bytes come before the first one whose high bit is
+// set in `marks`, in memory order: from the lowest byte up on a little-endian
+// processor, from the highest down on a big-endian one.
+constexpr std::size_t BytesBeforeFirstMark(std::uint64_t marks) {
+  if constexpr (std::endian::native == std::endian::big) {
+    return static_cast<std::size_t>(std::countl_zero(marks)) / 8;
+  } else {
+    return static_cast<std::size_t>(std::countr_zero(marks)) / 8;
+  }
+}
 
 // The high bit of each byte of `word` that is at least `low` (at most 0x80).
 // The sums of seven-bit values never carry into the next byte, and a byte
@@ -37,7 +45,7 @@ std::size_t RunLength(std::string_view bytes, InRun in_run) {
     std::memcpy(&word, bytes.data() + length, kWordBytes);
     const std::uint64_t outside = ~in_run(word) & kHighBits;
     if (outside != 0) {
-      return length + static_cast<std::size_t>(std::countr_zero(outside)) / 8;
+      return length + BytesBeforeFirstMark(outside);
     }
   }
   // The last few bytes one at a time, each as a word of its own.

@@ -120,7 +120,6 @@ constexpr bool LaneQuotientsAreExact() {
   return true;
 }
 static_assert(LaneQuotientsAreExact());
-static_assert(std::endian::native == std::endian::little, "digit bytes are laid out first-lowest");
 
 // Eight ASCII digits of a value below 10^8, the first in the lowest byte. The
 // four 2-digit pairs come from three quotients of the value itself, which do
@@ -171,7 +170,12 @@ struct SeventeenDigits {
           EightDigits(static_cast<std::uint32_t>(upper % kTenToThe8)), lower};
 }
 
-inline void Store(char* out, uint64_t word) { std::memcpy(out, &word, sizeof word); }
+// The digit words hold their first character in the lowest byte: in memory
+// order as they are on a little-endian processor, swapped on a big-endian one.
+inline void Store(char* out, uint64_t word) {
+  if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+  std::memcpy(out, &word, sizeof word);
+}
 
 // The one writer, into the caller's storage: digits in whole words, which
 // may store past the text's end but never past the storage.
@@ -246,10 +250,11 @@ class TextWriter {
   [[gnu::always_inline]] static void PutLastDigits(char* out, const SeventeenDigits& digits,
                                                    int count, bool word_fits) {
     if (count <= 8) {
-      const uint64_t word = digits.lower >> (8 * (8 - count));
+      uint64_t word = digits.lower >> (8 * (8 - count));
       if (word_fits) {
         Store(out, word);
       } else {
+        if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
         std::memcpy(out, &word, static_cast<std::size_t>(count));
       }
       return;

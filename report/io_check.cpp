@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "report/output_stream.h"
+#include "runtime/frame_layout.h"
 #include "runtime/run_time_error.h"
 
 namespace report {

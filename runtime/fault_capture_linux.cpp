@@ -30,6 +30,22 @@ std::uintptr_t FramePointer(const mcontext_t& machine) {
 // tests for its own faults); the capture reads the context all the same.
 std::uintptr_t InstructionPointer(const mcontext_t& machine) { return machine.pc; }
 std::uintptr_t FramePointer(const mcontext_t& machine) { return machine.regs[29]; }
+// Nor on the other processors without an extended format; the frame is the
+// register the frame walk starts from (runtime/frame_layout.h).
+#elif defined(__arm__)
+std::uintptr_t InstructionPointer(const mcontext_t& machine) { return machine.arm_pc; }
+std::uintptr_t FramePointer(const mcontext_t& machine) { return machine.arm_fp; }
+#elif defined(__powerpc64__)
+// gp_regs[32] is the next instruction address (PT_NIP), gp_regs[1] the back chain's r1.
+std::uintptr_t InstructionPointer(const mcontext_t& machine) { return machine.gp_regs[32]; }
+std::uintptr_t FramePointer(const mcontext_t& machine) { return machine.gp_regs[1]; }
+#elif defined(__riscv)
+std::uintptr_t InstructionPointer(const mcontext_t& machine) { return machine.__gregs[REG_PC]; }
+std::uintptr_t FramePointer(const mcontext_t& machine) { return machine.__gregs[REG_S0]; }
+#elif defined(__s390x__)
+// The PSW's address; r15, whose frame starts the back chain.
+std::uintptr_t InstructionPointer(const mcontext_t& machine) { return machine.psw.addr; }
+std::uintptr_t FramePointer(const mcontext_t& machine) { return machine.gregs[15]; }
 #endif
 
 // Runs on the faulting thread's own stack. For the run's own faults it

@@ -8,6 +8,14 @@
 
 #if defined(__aarch64__)
 #include "runtime/floating_point_environment_arm64.h"
+#elif defined(__arm__)
+#include "runtime/floating_point_environment_armhf.h"
+#elif defined(__powerpc64__)
+#include "runtime/floating_point_environment_ppc64el.h"
+#elif defined(__riscv)
+#include "runtime/floating_point_environment_riscv64.h"
+#elif defined(__s390x__)
+#include "runtime/floating_point_environment_s390x.h"
 #else
 #include "runtime/floating_point_environment_x86.h"
 #endif

@@ -11,11 +11,17 @@ namespace {
 
 constexpr std::size_t kWord = sizeof(std::uintptr_t);
 
-// A frame is read as two words, the saved frame pointer and the return
-// address: both must lie inside the stack.
-bool FrameIsInside(std::uintptr_t frame, StackBounds stack) {
-  return frame >= stack.lowest && stack.highest - stack.lowest >= 2 * kWord &&
-         frame <= stack.highest - 2 * kWord;
+// The address `words` words from `frame`, if the word there lies inside the
+// stack; 0 where it does not.
+std::uintptr_t WordInside(std::uintptr_t frame, std::ptrdiff_t words, StackBounds stack) {
+  const std::uintptr_t offset = static_cast<std::uintptr_t>(words) * kWord;
+  const std::uintptr_t address = frame + offset;
+  const bool wrapped = words < 0 ? address > frame : address < frame;
+  if (wrapped || address < stack.lowest || stack.highest - stack.lowest < kWord ||
+      address > stack.highest - kWord) {
+    return 0;
+  }
+  return address;
 }
 
 std::uintptr_t ReadWord(std::uintptr_t address) {
@@ -33,14 +39,24 @@ void WriteAddressLine(ErrorStream& stream, std::uintptr_t address) {
 
 }  // namespace
 
-CallChain WalkCallChain(std::uintptr_t frame, StackBounds stack) {
+CallChain WalkCallChain(std::uintptr_t frame, StackBounds stack, FrameLayout layout) {
   CallChain chain;
-  while (chain.count < CallChain::kMaxCalls && FrameIsInside(frame, stack)) {
-    const std::uintptr_t return_address = ReadWord(frame + kWord);
+  while (chain.count < CallChain::kMaxCalls && frame != 0) {
+    const std::uintptr_t link = WordInside(frame, layout.caller_frame_at, stack);
+    if (link == 0) break;
+    const std::uintptr_t next_frame = ReadWord(link);
+    const bool next_is_outer = next_frame != 0 && next_frame > frame;
+    // A back chain keeps the return address in the caller's frame: only a
+    // caller's frame further out can be read for it.
+    if (layout.return_address_in_caller_frame && !next_is_outer) break;
+    const std::uintptr_t slot =
+        WordInside(layout.return_address_in_caller_frame ? next_frame : frame,
+                   layout.return_address_at, stack);
+    if (slot == 0) break;
+    const std::uintptr_t return_address = ReadWord(slot);
     if (return_address == 0) break;
     chain.return_addresses[chain.count++] = return_address;
-    const std::uintptr_t next_frame = ReadWord(frame);
-    if (next_frame == 0 || next_frame <= frame) break;
+    if (!next_is_outer) break;
     frame = next_frame;
   }
   return chain;
@@ -55,7 +71,7 @@ void WriteRunTimeErrorReport(const RunTimeError& error) {
   stream.EndLine();
   WriteAddressLine(stream, error.code_address);
   // The stack bounds are looked up only now: a normal run never pays for it.
-  const CallChain chain = WalkCallChain(error.frame, platform::ThreadStackBounds());
+  const CallChain chain = WalkCallChain(error.frame, platform::ThreadStackBounds(), kFrameLayout);
   for (std::size_t i = 0; i < chain.count; ++i) {
     WriteAddressLine(stream, chain.return_addresses[i]);
   }

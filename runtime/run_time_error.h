@@ -3,7 +3,8 @@
 // ends the run at once through the end sequence, with the number as status.
 
 #include <cstdint>
-#include <cstring>
+
+#include "runtime/frame_layout.h"
 
 namespace runtime {
 
@@ -32,10 +33,7 @@ inline constexpr std::uint16_t kErrorDivisionByZero = 208;
 template <auto raise = RaiseRunTimeError>
 [[noreturn, gnu::always_inline]] inline void RaiseAtReturnPoint(std::uint16_t number) {
   const auto return_point = reinterpret_cast<std::uintptr_t>(__builtin_return_address(0));
-  // The first word of the check's frame record is its caller's frame pointer.
-  std::uintptr_t caller_frame = 0;
-  std::memcpy(&caller_frame, __builtin_frame_address(0), sizeof caller_frame);
-  raise(number, return_point, caller_frame);
+  raise(number, return_point, CallersFrame(__builtin_frame_address(0)));
   __builtin_unreachable();
 }
 

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "runtime/frame_layout.h"
 #include "runtime/platform.h"
 
 namespace runtime {
@@ -24,12 +25,13 @@ struct CallChain {
   std::size_t count = 0;
 };
 
-// Follows the saved frame pointers from `frame`: each frame holds the
-// caller's saved frame pointer and, one word above it, the return address
-// into the caller. The walk stops at a null return address, a null next frame,
-// a next frame that is not above the current one, a frame outside `stack`, or
-// after kMaxCalls addresses. It reads no memory outside `stack`.
-CallChain WalkCallChain(std::uintptr_t frame, StackBounds stack);
+// Follows the chain of frames from `frame`, laid out as `layout` says (the
+// processor's own is kFrameLayout): each frame links to its caller's frame
+// and holds, or has its caller's frame hold, the return address into the
+// caller. The walk stops at a null return address, a null next frame, a next
+// frame that is not above the current one, a word to read outside `stack`,
+// or after kMaxCalls addresses. It reads no memory outside `stack`.
+CallChain WalkCallChain(std::uintptr_t frame, StackBounds stack, FrameLayout layout);
 
 // Writes the report of `error` to the error stream.
 void WriteRunTimeErrorReport(const RunTimeError& error);

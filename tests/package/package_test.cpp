@@ -157,13 +157,10 @@ void PrintTo(const LinuxPackage& package, std::ostream* os) {
   *os << std::filesystem::path(package.deb).filename().string();
 }
 
-// The arm64 package only where qemu-user is at hand (tests/package/CMakeLists.txt).
+// The packages of the processors without an x87 only where their qemu is at
+// hand (tests/package/CMakeLists.txt).
 std::vector<LinuxPackage> LinuxPackages() {
-  std::vector<LinuxPackage> packages = {{"amd64", CALC_DEB, ""}, {"i386", CALC_DEB_I386, ""}};
-  if (!std::string(CALC_ARM64_RUNNER).empty()) {
-    packages.push_back({"arm64", CALC_DEB_ARM64, CALC_ARM64_RUNNER});
-  }
-  return packages;
+  return {{"amd64", CALC_DEB, ""}, {"i386", CALC_DEB_I386, ""}, CALC_EMULATED_PACKAGES};
 }
 
 class LinuxPackageProgram : public testing::TestWithParam<LinuxPackage> {};

@@ -11,7 +11,6 @@
 #include <cinttypes>
 #include <cstdint>
 #include <cstdio>
-#include <map>
 #include <random>
 #include <string>
 #include <utility>
@@ -101,17 +100,8 @@ void Compare(double x, double y, const Outcome& x87, const Outcome& mpfr, Differ
 TEST(ExtendedLayers, AgreeOnTheRandomBandsBitForBitBesideRoundingBoundaries) {
   std::mt19937_64 random(reference::kRandomPairsSeed);
   for (const PairBand& band : reference::kRandomPairBands) {
-    Pairs normal;
-    Pairs faulting;
-    std::map<unsigned, int> faults_of_kind;
-    for (const auto& pair : reference::DrawPairs(random, band, reference::kRandomPairsPerBranch)) {
-      const unsigned fault = reference::ExpectedFault(pair.first, pair.second);
-      if (fault == 0) {
-        normal.push_back(pair);
-      } else if (faults_of_kind[fault]++ < FAULT_RUNS_PER_KIND) {
-        faulting.push_back(pair);
-      }
-    }
+    const auto [normal, faulting] = reference::PartByExpectedFault(
+        reference::DrawPairs(random, band, reference::kRandomPairsPerBranch), FAULT_RUNS_PER_KIND);
     Differences tally;
     const std::vector<Outcome> x87 = RunProbe(kX87ComputeProbe, normal);
     const std::vector<Outcome> mpfr = RunProbe(kMpfrComputeProbe, normal);

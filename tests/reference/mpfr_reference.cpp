@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <map>
 
 namespace reference {
 namespace {
@@ -213,6 +214,21 @@ unsigned ExpectedFault(double x, double y) {
   const Step q = ReferenceQ(z.stored);
   if (q.fault != 0) return q.fault;
   return ReferenceU(x, y, q.stored).fault;
+}
+
+PartedPairs PartByExpectedFault(const std::vector<std::pair<double, double>>& pairs,
+                                int fault_runs_per_kind) {
+  PartedPairs parted;
+  std::map<unsigned, int> faults_of_kind;
+  for (const auto& pair : pairs) {
+    const unsigned fault = ExpectedFault(pair.first, pair.second);
+    if (fault == 0) {
+      parted.normal.push_back(pair);
+    } else if (faults_of_kind[fault]++ < fault_runs_per_kind) {
+      parted.faulting.push_back(pair);
+    }
+  }
+  return parted;
 }
 
 bool Matches(const Step& step, double stored, bool& neighbour) {

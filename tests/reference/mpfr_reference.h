@@ -7,6 +7,7 @@
 #include <mpfr.h>
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace reference {
@@ -59,6 +60,16 @@ Step ReferenceU(double x, double y, double q);
 // What the reference expects of a pair: the fault number of the step that
 // faults, or 0 for a normal end.
 unsigned ExpectedFault(double x, double y);
+
+// Pairs parted by what the reference expects of them: those that end
+// normally, and of those that fault at most `fault_runs_per_kind` of each
+// fault number, in their order.
+struct PartedPairs {
+  std::vector<std::pair<double, double>> normal;
+  std::vector<std::pair<double, double>> faulting;
+};
+PartedPairs PartByExpectedFault(const std::vector<std::pair<double, double>>& pairs,
+                                int fault_runs_per_kind);
 
 // Whether `stored` is the step's binary64 value, or its neighbour where the
 // extended value lies within the tolerance of the rounding boundary between

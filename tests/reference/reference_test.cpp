@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cfloat>
 #include <cinttypes>
 #include <cmath>
 #include <cstdint>
@@ -56,6 +57,11 @@ const testing_support::Probe kComputeProbe("compute-probe");
 
 // ---------------------------------------------------------------------------
 // The helpers
+
+// The helpers' arguments and values travel as long double: only where it
+// holds every x87 extended value (not where it is binary64, or POWER's pair of
+// binary64s). The helpers are the x87 layer's, so such a build has none to test.
+#if LDBL_MANT_DIG >= 64 && LDBL_MAX_EXP >= 16384
 
 char Letter(Function function) {
   switch (function) {
@@ -297,6 +303,8 @@ TEST(HelperReference, RandomArgumentsPerBandAreWithinTheirAllowance) {
         << ") at " << std::hexfloat << worst[b].at;
   }
 }
+
+#endif
 
 // The reduction's table is 2/pi.
 TEST(HelperReference, TheTableOfTwoOverPiIsTwoOverPi) {
