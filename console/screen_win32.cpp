@@ -23,19 +23,70 @@ COORD ToCoord(int column, int row) {
   return COORD{static_cast<SHORT>(column), static_cast<SHORT>(row)};
 }
 
-// Ctrl+C reaches the input as a key (processed input is off); Ctrl+Break and
-// closing the console are left to the system's default action.
-BOOL WINAPI DeclineControlEvent(DWORD /*event*/) { return FALSE; }
+// The output code page against control events. The system runs the control
+// handler on a thread of its own, and ends the process as soon as the handler
+// declines, wherever the main thread then is. So the handler puts the
+// start-up code page back itself, and from then on no transfer switches it.
+// Each switch of the main thread is bracketed by this state word, so that no
+// SetConsoleOutputCP of the main thread can land after the handler's: a
+// handler that finds a switch under way waits for it to return first.
+enum CodePageState : LONG {
+  kIdle,           // no switch under way
+  kSwitching,      // the main thread is inside SetConsoleOutputCP
+  kEventAwaiting,  // ... and a handler is waiting for it to come out
+  kEventCame,      // no switch any more: the handler sets the code page
+};
+
+constinit volatile LONG code_page_state = kIdle;
+constinit UINT start_up_code_page = 0;
+
+// The main thread's switch: none once an event has come.
+void SwitchOutputCodePage(UINT code_page) {
+  if (InterlockedCompareExchange(&code_page_state, kSwitching, kIdle) != kIdle) return;
+  SetConsoleOutputCP(code_page);
+  if (InterlockedCompareExchange(&code_page_state, kIdle, kSwitching) != kSwitching) {
+    // A handler waits on this switch.
+    InterlockedExchange(&code_page_state, kEventCame);
+  }
+}
+
+// Ctrl+C reaches the input as a key (processed input is off); Ctrl+Break,
+// closing the console and a generated event are declined, and the system's
+// default action ends the process. Every handler that runs (each event has a
+// thread of its own) returns only with the start-up code page in place.
+BOOL WINAPI RestoreCodePageAndDecline(DWORD /*event*/) {
+  for (;;) {
+    const LONG state = InterlockedCompareExchange(&code_page_state, kEventCame, kIdle);
+    if (state == kIdle || state == kEventCame) break;
+    // A switch under way: its end hands over, unless it has just ended.
+    if (state == kSwitching &&
+        InterlockedCompareExchange(&code_page_state, kEventAwaiting, kSwitching) != kSwitching) {
+      continue;
+    }
+    // Gives up the processor, to a main thread of lower priority too.
+    Sleep(1);
+  }
+  SetConsoleOutputCP(start_up_code_page);
+  return FALSE;
+}
+
+// The processed-input bit belongs to a console input only: a standard input
+// that is a screen buffer (CONOUT$ opened for reading too) has its
+// processed-output bit there, which stays as it is.
+void ClearProcessedInput() {
+  HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+  DWORD mode = 0;
+  CONSOLE_SCREEN_BUFFER_INFO screen_buffer{};
+  if (!GetConsoleMode(input, &mode) || GetConsoleScreenBufferInfo(input, &screen_buffer)) return;
+  SetConsoleMode(input, mode & ~static_cast<DWORD>(ENABLE_PROCESSED_INPUT));
+}
 
 class Win32Screen final : public Screen {
  public:
   void StartUp() override {
-    saved_output_code_page_ = GetConsoleOutputCP();
-    HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
-    DWORD input_mode = 0;
-    GetConsoleMode(input, &input_mode);
-    SetConsoleMode(input, input_mode & ~static_cast<DWORD>(ENABLE_PROCESSED_INPUT));
-    SetConsoleCtrlHandler(DeclineControlEvent, TRUE);
+    start_up_code_page = GetConsoleOutputCP();
+    ClearProcessedInput();
+    SetConsoleCtrlHandler(RestoreCodePageAndDecline, TRUE);
   }
 
   bool ReadInfo(Window& window, std::uint8_t& attribute) override {
@@ -50,7 +101,8 @@ class Win32Screen final : public Screen {
     return true;
   }
 
-  void ShutDown() override { SetConsoleOutputCP(saved_output_code_page_); }
+  // The same code page as a handler sets, so the two never disagree.
+  void ShutDown() override { SetConsoleOutputCP(start_up_code_page); }
 
   // The console turns each byte into a character by its output code page, so
   // a transfer runs under the system's ANSI code page: the report's bytes
@@ -58,12 +110,12 @@ class Win32Screen final : public Screen {
   void BeginUpdate(Update update) override {
     if (update != Update::kTransfer) return;
     transfer_saved_code_page_ = GetConsoleOutputCP();
-    SetConsoleOutputCP(GetACP());
+    SwitchOutputCodePage(GetACP());
   }
 
   void EndUpdate(Update update) override {
     if (update != Update::kTransfer) return;
-    SetConsoleOutputCP(transfer_saved_code_page_);
+    SwitchOutputCodePage(transfer_saved_code_page_);
   }
 
   Coord GetCursor() override {
@@ -131,7 +183,6 @@ class Win32Screen final : public Screen {
     FillConsoleOutputCharacterA(Output(), ' ', length, start, &written);
   }
 
-  UINT saved_output_code_page_ = 0;
   UINT transfer_saved_code_page_ = 0;
 };
 

@@ -1,6 +1,7 @@
 // calc-report.exe in a real console: wine's console host drawing into a tmux
 // pane of a chosen size, under the code pages of a Russian and of the C locale.
 
+#include <cstdio>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -139,6 +140,84 @@ TEST(CalcReport, DrawsEveryCellInTheStartUpColours) {
     }
   }
   EXPECT_EQ(pane.Rows()[0], kFirstLine);
+}
+
+struct ControlEvent {
+  const char* name;
+  unsigned console_code_page;
+  // The system's ANSI code page comes from it and must differ from the
+  // console's, or a switch would change nothing.
+  const char* locale;
+  bool output_to_file;
+  friend void PrintTo(const ControlEvent& param, std::ostream* out) { *out << param.name; }
+};
+
+class ControlEventAtTheSwitch : public testing::TestWithParam<ControlEvent> {};
+
+// Ctrl+C, sent the moment a transfer has switched the console's code page,
+// ends the run by the system's default action; the code page is the one the
+// console had before. A one-cell window, or standard output a file (nothing
+// to read the window from), makes every transfer long: the events come while
+// it runs.
+TEST_P(ControlEventAtTheSwitch, LeavesTheConsoleCodePageAsItWas) {
+  const ControlEvent& event = GetParam();
+  const std::string code_page = std::to_string(event.console_code_page);
+  WinePane pane({.columns = event.output_to_file ? 80 : 1,
+                 .rows = event.output_to_file ? 25 : 1,
+                 .locale = event.locale,
+                 .wine_arguments = {kConsoleSession, "--code-page", code_page,
+                                    "--interrupt-at-switch", WindowsPathOf(kCalcReport)},
+                 .redirect_output = event.output_to_file});
+  ASSERT_GE(pane.WaitForExit(), 0);
+  // Wine's own complaints of a process ended in the middle may come in
+  // between, and the status is the system's, so the report's parts are
+  // looked for one by one.
+  const std::string report = pane.StandardError();
+  EXPECT_NE(report.find("Ctrl+C sent at the switch\r\n"), std::string::npos) << report;
+  EXPECT_NE(report.find("code page before " + code_page + " after " + code_page + ","),
+            std::string::npos)
+      << report;
+  if (event.output_to_file) {
+    EXPECT_EQ(pane.StandardOutputFile(), "");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CalcReport, ControlEventAtTheSwitch,
+    testing::Values(ControlEvent{"OneCellWindow437", 437, kRussianLocale, false},
+                    ControlEvent{"OneCellWindow866", 866, kRussianLocale, false},
+                    ControlEvent{"OneCellWindow1251", 1251, kCLocale, false},
+                    ControlEvent{"OneCellWindow65001", 65001, kRussianLocale, false},
+                    ControlEvent{"OutputToAFile437", 437, kRussianLocale, true},
+                    ControlEvent{"OutputToAFile866", 866, kRussianLocale, true},
+                    ControlEvent{"OutputToAFile1251", 1251, kCLocale, true},
+                    ControlEvent{"OutputToAFile65001", 65001, kRussianLocale, true}),
+    [](const testing::TestParamInfo<ControlEvent>& param_info) {
+      return std::string(param_info.param.name);
+    });
+
+// CONOUT$ opened for reading and writing as standard input: a screen buffer,
+// whose bit 1 is processed output. Its mode stays as it was, and so does the
+// console input's, which the program was not given.
+TEST(CalcReport, LeavesTheModeOfAScreenBufferAsStandardInput) {
+  WinePane pane(
+      {.wine_arguments = {kConsoleSession, "--input-screen-buffer", WindowsPathOf(kCalcReport)}});
+  ASSERT_EQ(pane.WaitForExit(), 0);
+  EXPECT_EQ(pane.Rows()[0], kFirstLine);
+  const std::string report = pane.StandardError();
+  unsigned long before = 0;
+  unsigned long after = 0;
+  const std::string::size_type line = report.find("screen buffer mode");
+  ASSERT_NE(line, std::string::npos) << report;
+  ASSERT_EQ(std::sscanf(report.c_str() + line, "screen buffer mode before %lx after %lx", &before,
+                        &after),
+            2)
+      << report;
+  constexpr unsigned long kProcessedOutput = 1;
+  EXPECT_EQ(before & kProcessedOutput, kProcessedOutput) << report;
+  EXPECT_EQ(after, before) << report;
+  EXPECT_EQ(report.substr(0, line),
+            "code page before 866 after 866, processed input before 1 after 1, status 0\r\n");
 }
 
 TEST(CalcReport, WritesNothingToARedirectedStandardOutput) {
