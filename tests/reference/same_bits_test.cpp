@@ -26,8 +26,9 @@ class MpfrEnvironment : public testing::Environment {
 const testing::Environment* const kMpfrEnvironment =
     testing::AddGlobalTestEnvironment(new MpfrEnvironment);
 
-const std::vector<std::string> kThisBuild = {PROBE_RUNNER, THIS_COMPUTE_PROBE, "-"};
-const std::vector<std::string> kArm64Build = {ARM64_RUNNER, ARM64_COMPUTE_PROBE, "-"};
+const testing_support::Probe kThisBuild("compute-probe");
+const testing_support::Probe kArm64Build =
+    testing_support::Probe::OfBuild(ARM64_BUILD_DIR, "compute-probe", ARM64_RUNNER);
 
 // The run-time error that ended a run, or 0.
 unsigned FaultOf(const ProbeRun& run) {
@@ -43,8 +44,8 @@ TEST(MpfrLayer, GivesTheArm64BuildsBitsOnTheRandomBands) {
     const auto [normal, faulting] = reference::PartByExpectedFault(
         reference::DrawPairs(random, band, reference::kRandomPairsPerBranch), FAULT_RUNS_PER_KIND);
     const std::string input = reference::PairLines(normal);
-    const ProbeRun here = reference::RunProbe(kThisBuild, input);
-    const ProbeRun arm64 = reference::RunProbe(kArm64Build, input);
+    const ProbeRun here = reference::RunProbe(kThisBuild, {"-"}, input);
+    const ProbeRun arm64 = reference::RunProbe(kArm64Build, {"-"}, input);
     ASSERT_EQ(here.exit_status, 0) << here.error;
     ASSERT_EQ(arm64.exit_status, 0) << arm64.error;
     ASSERT_EQ(here.lines.size(), normal.size());
@@ -59,9 +60,9 @@ TEST(MpfrLayer, GivesTheArm64BuildsBitsOnTheRandomBands) {
     // A fault ends the probe: one process per faulting pair and build.
     for (const auto& pair : faulting) {
       const std::string line = reference::PairLines({pair});
-      const unsigned fault_here = FaultOf(reference::RunProbe(kThisBuild, line));
+      const unsigned fault_here = FaultOf(reference::RunProbe(kThisBuild, {"-"}, line));
       EXPECT_NE(fault_here, 0u) << std::hexfloat << pair.first << ", " << pair.second;
-      EXPECT_EQ(fault_here, FaultOf(reference::RunProbe(kArm64Build, line)))
+      EXPECT_EQ(fault_here, FaultOf(reference::RunProbe(kArm64Build, {"-"}, line)))
           << std::hexfloat << pair.first << ", " << pair.second;
     }
     std::printf("pairs in [2^%d, 2^%d): %zu alike of %zu; %zu faulting pairs compared\n", band.low,

@@ -34,13 +34,18 @@ std::string NearestCodeSymbol(const std::string& executable, std::uint32_t addre
 }  // namespace
 
 Probe::Probe(const std::string& name)
-    : path_(std::string(SuiteBuild().probe_directory) + "/" + name + SuiteBuild().suffix) {}
+    : Probe(Path{}, std::string(SuiteBuild().probe_directory) + "/" + name + SuiteBuild().suffix) {}
 
 Probe Probe::Program() { return Probe(Path{}, SuiteBuild().program); }
 
+Probe Probe::OfBuild(const std::string& build_directory, const std::string& name,
+                     std::string runner) {
+  return Probe(Path{}, build_directory + "/tests/probes/" + name, std::move(runner));
+}
+
 std::vector<std::string> Probe::Command(const std::vector<std::string>& arguments) const {
   std::vector<std::string> command;
-  if (const std::string runner = SuiteBuild().runner; !runner.empty()) command.push_back(runner);
+  if (!runner_.empty()) command.push_back(runner_);
   command.push_back(path_);
   command.insert(command.end(), arguments.begin(), arguments.end());
   return command;

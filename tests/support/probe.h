@@ -41,6 +41,11 @@ class Probe {
   explicit Probe(const std::string& name);
   // calc-report of the suite's build.
   static Probe Program();
+  // The probe of that name in another Linux build of the tree, run under
+  // `runner` (empty: as it is), for a suite that holds this build's results
+  // against that one's. Only Command and Run apply to it.
+  static Probe OfBuild(const std::string& build_directory, const std::string& name,
+                       std::string runner);
 
   const std::string& path() const { return path_; }
 
@@ -60,9 +65,11 @@ class Probe {
 
  private:
   struct Path {};
-  Probe(Path, std::string path) : path_(std::move(path)) {}
+  Probe(Path, std::string path, std::string runner = SuiteBuild().runner)
+      : path_(std::move(path)), runner_(std::move(runner)) {}
 
   std::string path_;
+  std::string runner_;  // empty: the program runs as it is
 };
 
 }  // namespace testing_support
