@@ -454,13 +454,9 @@ Extended NaturalLogarithm(const Extended& v) {
     int ternary = 0;
     if (LogarithmFast(r, v.get(), ternary)) return ternary;
     mpfr_t base_two_logarithm;
-    mpfr_t ln2;
     mpfr_init2(base_two_logarithm, kLogarithmBits);
-    mpfr_init2(ln2, kBits);
     (void)mpfr_log2(base_two_logarithm, v.get(), kNearest);
-    (void)mpfr_const_log2(ln2, kNearest);
-    ternary = mpfr_mul(r, base_two_logarithm, ln2, kNearest);
-    mpfr_clear(ln2);
+    ternary = mpfr_mul(r, base_two_logarithm, Wide(mpfr_constants::kLn2Rounded64).get(), kNearest);
     mpfr_clear(base_two_logarithm);
     return ternary;
   });
