@@ -4,7 +4,9 @@
 // never loads the C library's conversion modules). A byte the set cannot show,
 // or that the code page leaves undefined, gets "?"; so does one whose text
 // would carry a control byte (an ISO-2022 shift sequence starts with ESC).
-// Sets with the same table share it.
+// Sets with the same table share it. A set the build machine's iconv does not
+// know (its C library's conversion module not installed) gets no table, and a
+// terminal in it counts as ASCII; the tool says so.
 // Usage: make_charset_tables CODE_PAGE CHARSET_LIST OUTPUT_FILE
 
 #include <iconv.h>
@@ -15,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -77,10 +80,17 @@ bool KeepsPrintableAscii(iconv_t converter) {
   return Convert(converter, printable, converted) && converted == printable;
 }
 
-Table MakeTable(const std::string& code_page, const std::string& charset) {
+// iconv's (iconv_t)-1 for failure.
+bool Opened(iconv_t converter) { return reinterpret_cast<std::intptr_t>(converter) != -1; }
+
+std::optional<Table> MakeTable(const std::string& code_page, const std::string& charset) {
   iconv_t converter = iconv_open(charset.c_str(), code_page.c_str());
-  if (reinterpret_cast<std::intptr_t>(converter) == -1) {  // iconv's (iconv_t)-1 for failure
-    Fail("iconv converts no " + code_page + " to " + charset);
+  if (!Opened(converter)) {
+    (void)std::fprintf(stderr,
+                       "make_charset_tables: this machine's iconv knows no %s: a terminal in it "
+                       "counts as ASCII\n",
+                       charset.c_str());
+    return std::nullopt;
   }
   if (!KeepsPrintableAscii(converter)) {
     Fail(charset + " does not keep printable ASCII as it is");
@@ -154,12 +164,20 @@ int main(int argc, char** argv) {
     Fail("usage: make_charset_tables CODE_PAGE CHARSET_LIST OUTPUT_FILE");
   }
   const std::string code_page = std::string("CP") + argv[1];
+  // Without the code page itself no set can be made.
+  iconv_t code_page_check = iconv_open("UTF-8", code_page.c_str());
+  if (!Opened(code_page_check)) {
+    Fail("iconv knows no " + code_page);
+  }
+  iconv_close(code_page_check);
   std::vector<Table> tables;
   std::string charsets;
   std::string table_list;
   std::size_t longest = 1;
   for (const std::string& name : ReadCharsetList(argv[2])) {
-    const Table table = MakeTable(code_page, name);
+    const std::optional<Table> made = MakeTable(code_page, name);
+    if (!made) continue;
+    const Table& table = *made;
     auto found = std::find(tables.begin(), tables.end(), table);
     if (found == tables.end()) {
       table_list += "    {" + std::to_string(table.width) + "," + TableLiteral(table) + "},  // " +
