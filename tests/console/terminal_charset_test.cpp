@@ -123,7 +123,7 @@ INSTANTIATE_TEST_SUITE_P(
                     CellCase{"Iso2022LetterUnknown", "ISO-2022-JP-2", 0xC4, "?"}),
     [](const testing::TestParamInfo<CellCase>& test) { return std::string(test.param.name); });
 
-// A converted byte is cached: the second time must give the same text.
+// The text handed out stays the same when the byte is encoded again.
 TEST(CellEncoderCacheTest, ConvertsTheSameByteAlike) {
   CellEncoder encoder;
   encoder.Open("KOI8-R");
