@@ -27,13 +27,6 @@ using reference::Outcome;
 using reference::PairBand;
 using reference::Pairs;
 
-class MpfrEnvironment : public testing::Environment {
- public:
-  void SetUp() override { reference::UseExtendedExponentRange(); }
-};
-const testing::Environment* const kMpfrEnvironment =
-    testing::AddGlobalTestEnvironment(new MpfrEnvironment);
-
 const testing_support::Probe kX87ComputeProbe("compute-probe");
 const testing_support::Probe kMpfrComputeProbe("compute-probe-mpfr");
 

@@ -45,13 +45,6 @@ using reference::Step;
 // fault is then sampled, where natively every faulting pair runs.
 constexpr int kFaultRunsPerKind = FAULT_RUNS_PER_KIND;
 
-class MpfrEnvironment : public testing::Environment {
- public:
-  void SetUp() override { reference::UseExtendedExponentRange(); }
-};
-const testing::Environment* const kMpfrEnvironment =
-    testing::AddGlobalTestEnvironment(new MpfrEnvironment);
-
 const testing_support::Probe kX87Probe("x87-probe");
 const testing_support::Probe kComputeProbe("compute-probe");
 

@@ -19,13 +19,6 @@ namespace {
 using reference::PairBand;
 using reference::ProbeRun;
 
-class MpfrEnvironment : public testing::Environment {
- public:
-  void SetUp() override { reference::UseExtendedExponentRange(); }
-};
-const testing::Environment* const kMpfrEnvironment =
-    testing::AddGlobalTestEnvironment(new MpfrEnvironment);
-
 const testing_support::Probe kThisBuild("compute-probe");
 const testing_support::Probe kArm64Build =
     testing_support::Probe::OfBuild(ARM64_BUILD_DIR, "compute-probe", ARM64_RUNNER);
