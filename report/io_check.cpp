@@ -3,7 +3,6 @@
 #include <cstdint>
 
 #include "report/output_stream.h"
-#include "runtime/frame_layout.h"
 #include "runtime/run_time_error.h"
 
 namespace report {

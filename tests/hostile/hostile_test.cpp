@@ -1,9 +1,9 @@
 // calc-report where its surroundings work against it: standard streams closed
 // or failing, a terminal that hangs up or holds its output up, signals, signal
 // keys and typed keys in the middle of a run, tiny windows, terminals that are
-// dumb or unnamed, and character sets other than UTF-8. Each run is bounded in time, must leave the
-// terminal's modes as they were, and ends with the program's status or by the
-// signal it was sent.
+// dumb or unnamed, and character sets other than UTF-8. Each run is bounded in
+// time, must leave the terminal's modes as they were, and ends with the
+// program's status or by the signal it was sent.
 
 #include <gtest/gtest.h>
 
