@@ -18,6 +18,7 @@
 #include "tests/support/child_process.h"
 #include "tests/support/expected_report.h"
 #include "tests/support/files.h"
+#include "tests/support/probe.h"
 #include "tests/support/shell.h"
 #include "tests/support/text.h"
 #include "tests/support/wine_pane.h"
@@ -169,9 +170,10 @@ TEST_P(LinuxPackageProgram, DrawsTheReportInATerminal) {
   const LinuxPackage& package = GetParam();
   const UnpackedPackage unpacked(ShellQuoted(CALC_DPKG_DEB) + " -x " + ShellQuoted(package.deb) +
                                  " .");
-  std::vector<std::string> command = {(unpacked / "usr/bin/calc-report").string()};
-  if (!std::string(package.runner).empty()) command.insert(command.begin(), package.runner);
-  wine_testing::WinePane pane({.wine_arguments = command, .native = true});
+  wine_testing::WinePane pane(
+      {.wine_arguments = testing_support::CommandUnder(
+           package.runner, (unpacked / "usr/bin/calc-report").string()),
+       .native = true});
   ExpectTheReport(pane);
 }
 
