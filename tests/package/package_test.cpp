@@ -29,10 +29,10 @@ using testing_support::CommandOutput;
 using testing_support::ReadFile;
 using testing_support::ShellQuoted;
 
-// Both programs are built for the Cyrillic code page, which the panes'
-// Russian locale shows.
-const std::string& kLine1 = expected::kCyrillicLine1;
-const std::string& kLine2 = expected::kCyrillicLine2;
+// Both programs show the label in Windows-1251: the Linux one always, the
+// Windows one under the panes' Russian locale.
+const std::string& kLine1 = expected::kLine1;
+const std::string& kLine2 = expected::kLine2;
 
 // Standard output of a command, which must succeed.
 std::string Succeeded(const std::string& command) {
