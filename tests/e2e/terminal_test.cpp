@@ -31,7 +31,6 @@ using testing_support::TmuxPane;
 using testing_support::Utf8Characters;
 using testing_support::WaitForFile;
 
-
 struct PaneResult {
   std::vector<std::string> rows;
   int cursor_column = -1;

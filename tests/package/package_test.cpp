@@ -170,10 +170,9 @@ TEST_P(LinuxPackageProgram, DrawsTheReportInATerminal) {
   const LinuxPackage& package = GetParam();
   const UnpackedPackage unpacked(ShellQuoted(CALC_DPKG_DEB) + " -x " + ShellQuoted(package.deb) +
                                  " .");
-  wine_testing::WinePane pane(
-      {.wine_arguments = testing_support::CommandUnder(
-           package.runner, (unpacked / "usr/bin/calc-report").string()),
-       .native = true});
+  const std::vector<std::string> command =
+      testing_support::CommandUnder(package.runner, (unpacked / "usr/bin/calc-report").string());
+  wine_testing::WinePane pane({.wine_arguments = command, .native = true});
   ExpectTheReport(pane);
 }
 

@@ -14,8 +14,7 @@ namespace testing_support {
 std::string ReadFile(const std::filesystem::path& path);
 
 // Waits until the file exists, for at most `deadline`; true when it exists.
-bool WaitForFile(const std::filesystem::path& path,
-                 std::chrono::milliseconds deadline = kDeadline);
+bool WaitForFile(const std::filesystem::path& path, std::chrono::milliseconds deadline = kDeadline);
 
 // A descriptor of a fresh temporary file that holds `bytes`, read from its
 // start; the file has no name, so it goes with its last descriptor.

@@ -96,7 +96,8 @@ std::vector<Call> Probe::CallsIn(const std::string& function) const {
 }
 
 std::string Probe::Objdump(const std::string& options) const {
-  return CommandOutput(std::string(SuiteBuild().objdump) + " " + options + " " + ShellQuoted(path_));
+  return CommandOutput(std::string(SuiteBuild().objdump) + " " + options + " " +
+                       ShellQuoted(path_));
 }
 
 }  // namespace testing_support

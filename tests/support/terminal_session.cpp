@@ -198,16 +198,15 @@ void TerminalSession::Release() {
 }
 
 bool TerminalSession::WaitUntilAsleep() {
+  if (ended_) return false;
   char state = '?';
-  return !ended_ && WaitUntil(
-                        [&] {
-                          state = ProcessState(child_);
-                          if (state == 'S' || state == 'Z' || state == '?') return true;
-                          Drain();
-                          return false;
-                        },
-                        deadline_) &&
-         state == 'S';
+  const auto asleep_or_gone = [&] {
+    state = ProcessState(child_);
+    if (state == 'S' || state == 'Z' || state == '?') return true;
+    Drain();
+    return false;
+  };
+  return WaitUntil(asleep_or_gone, deadline_) && state == 'S';
 }
 
 void TerminalSession::StopOutput() { tcflow(slave_, TCOOFF); }
