@@ -18,7 +18,6 @@
 #include <cstdio>
 #include <fstream>
 #include <sstream>
-#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -304,23 +303,13 @@ Outcome TerminalSession::Finish() {
 // that a full terminal never holds it up.
 bool TerminalSession::WaitForStop(int& status) {
   pid_t changed = 0;
-  // Between two looks the wait is a poll for the terminal's output, which
-  // ends it early.
-  (void)WaitUntil(
-      [&] {
-        changed = waitpid(child_, &status, WNOHANG | __WALL);
-        if (changed == child_ || (changed < 0 && errno != EINTR)) return true;
-        Drain();
-        if (master_ >= 0) {
-          struct pollfd readable = {.fd = master_, .events = POLLIN, .revents = 0};
-          (void)poll(&readable, 1, 1);
-        } else {
-          std::this_thread::sleep_for(kPollPause);
-        }
-        return false;
-      },
-      deadline_, std::chrono::milliseconds(0));
-  return changed == child_;
+  const auto changed_or_failed = [&] {
+    changed = waitpid(child_, &status, WNOHANG | __WALL);
+    if (changed == child_ || (changed < 0 && errno != EINTR)) return true;
+    Drain();
+    return false;
+  };
+  return WaitUntil(changed_or_failed, deadline_) && changed == child_;
 }
 
 void TerminalSession::Drain() {
