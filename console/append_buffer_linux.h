@@ -1,7 +1,9 @@
 #pragma once
-// One screen update's bytes, collected and then written to standard output
-// with a single write(2) where the terminal takes them at once, and to the
-// last byte where it takes them in parts or makes the writer wait.
+// One screen update's bytes, collected and then written to standard output:
+// with a single write(2) where they fit in the buffer and the terminal takes
+// them at once; in more where they outgrow it, what is collected going out
+// whenever the next piece does not fit; and always to the last byte where the
+// terminal takes them in parts or makes the writer wait.
 
 #include <unistd.h>
 

@@ -29,9 +29,6 @@ class ConsoleWriter {
   // when the screen's ShutDown is.
   void ShutDown();
 
-  const Window& window() const { return window_; }
-  std::uint8_t attribute() const { return attribute_; }
-
  private:
   std::size_t CellRunLength(std::string_view bytes, Coord cursor) const;
   void Act(Coord& cursor, unsigned char control) const;

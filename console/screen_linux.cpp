@@ -1,7 +1,8 @@
 // The console of standard output on Linux. On a terminal the window is the
 // terminal's visible screen, cells are written in the terminal's own colours,
-// and each screen update goes out in one write(2); the terminal's real cursor
-// is tracked so that only the moves that are needed are sent. A standard
+// and each screen update is collected and goes out at its end, in one write(2)
+// unless it outgrows the append buffer; the terminal's real cursor is tracked
+// so that only the moves that are needed are sent. A standard
 // output that is no terminal gets nothing at all. Either way Ctrl+C and its
 // kin reach the input as keys during the run.
 

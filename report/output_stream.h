@@ -26,9 +26,16 @@ class OutputStream {
   static constexpr std::size_t kBufferSize = 256;
 
   void OpenForOutput(TransferSink& sink);
+  // Test seams: the program's stream stays open for output all through the
+  // run. These put it in the states whose writes record 103 and 105, for the
+  // stream's tests and the run-time error probe, which shows the I/O check
+  // ending a run with each (tests/probes/io_faults.h).
   void OpenForInput();
   void Close();
 
+  // The field writes, each with its field's width w, as the stream offers
+  // them. The report writes every field with w = 0 (report_line.cpp); other
+  // widths are reached by the stream's tests only.
   // Blanks first when the text is shorter than w, then the bytes.
   void WriteText(std::string_view bytes, int w);
   // FormatReal's text for value, d and w.

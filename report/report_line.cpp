@@ -14,6 +14,8 @@ struct Field {
   int decimals;
 };
 
+// Every field's width: no blanks in front.
+constexpr int kFieldWidth = 0;
 constexpr int kInputDecimals = 1;
 constexpr int kResultDecimals = 3;
 
@@ -31,9 +33,9 @@ constexpr Field kFields[] = {
 
 void WriteReportLine(OutputStream& out, const ReportValues& values) {
   for (const Field& field : kFields) {
-    out.WriteText(field.label, 0);
+    out.WriteText(field.label, kFieldWidth);
     IoCheck();
-    out.WriteNumber(values.*field.value, field.decimals, 0);
+    out.WriteNumber(values.*field.value, field.decimals, kFieldWidth);
     IoCheck();
   }
   out.EndLine();

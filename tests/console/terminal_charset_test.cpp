@@ -48,25 +48,14 @@ INSTANTIATE_TEST_SUITE_P(
         CodesetCase{"UnknownLocaleWithoutCodesetIsAscii", nullptr, nullptr, "xx_NOWHERE", ""}),
     [](const testing::TestParamInfo<CodesetCase>& test) { return std::string(test.param.name); });
 
-// The label's first letter, a byte the code page leaves undefined and an
+// The label's first letter, a byte Windows-1251 leaves undefined and an
 // EBCDIC set that has the letter.
-#if CALC_ANSI_CODE_PAGE == 1251
 constexpr unsigned char kUndefined = 0x98;
 const char* const kC4Utf8 = "\xD0\x94";  // Cyrillic De
 const char* const kC4Koi8r = "\xE4";
 const char* const kC4Latin1 = "?";
 const char* const kC4Gb18030 = "\xA7\xA5";
 const char* const kEbcdic = "IBM1025";  // has the Cyrillic letters
-#elif CALC_ANSI_CODE_PAGE == 1252
-constexpr unsigned char kUndefined = 0x81;
-const char* const kC4Utf8 = "\xC3\x84";  // A with diaeresis
-const char* const kC4Koi8r = "?";
-const char* const kC4Latin1 = "\xC4";
-const char* const kC4Gb18030 = "\x81\x30\x87\x32";
-const char* const kEbcdic = "IBM037";  // has the Latin letters
-#else
-#error "the expected cells are written for code pages 1251 and 1252"
-#endif
 
 struct CellCase {
   const char* name;
@@ -207,8 +196,7 @@ class ListedCharsetTest : public testing::TestWithParam<std::string> {};
 // bytes in the set.
 TEST_P(ListedCharsetTest, AgreesWithIconv) {
   const std::string& charset = GetParam();
-  const std::string code_page = "CP" + std::to_string(CALC_ANSI_CODE_PAGE);
-  iconv_t converter = iconv_open(charset.c_str(), code_page.c_str());
+  iconv_t converter = iconv_open(charset.c_str(), "CP1251");
   ASSERT_NE(reinterpret_cast<std::intptr_t>(converter), -1) << "iconv knows no " << charset;
   std::string printable;
   for (char c = ' '; c <= '~'; ++c) printable += c;

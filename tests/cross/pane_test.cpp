@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <ostream>
@@ -31,7 +30,7 @@ TEST(CrossBuildPane, ShowsTheTwoLines) {
   const testing_support::TmuxPane pane(80, 25,
                                        command + "\n" + testing_support::TmuxPane::kRecordStatus);
 
-  ASSERT_EQ(pane.WaitForExit(std::chrono::seconds(30)), 0);
+  ASSERT_EQ(pane.WaitForExit(), 0);
   const std::vector<std::string> rows = pane.Capture();
   ASSERT_GE(rows.size(), 2u);
   EXPECT_EQ(rows[0], expected::kLine1);

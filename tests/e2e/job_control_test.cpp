@@ -10,14 +10,11 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
-#include <functional>
 #include <ostream>
 #include <string>
-#include <thread>
 
 #include "tests/support/child_process.h"
 #include "tests/support/expected_report.h"
@@ -25,29 +22,18 @@
 #include "tests/support/shell.h"
 #include "tests/support/terminal_session.h"
 #include "tests/support/tmux_pane.h"
+#include "tests/support/wait.h"
 
 namespace e2e {
 namespace {
 
-using std::chrono::seconds;
+using testing_support::kDeadline;
 using testing_support::ProcessState;
 using testing_support::ReadFile;
 using testing_support::ShellQuoted;
 using testing_support::TmuxPane;
 using testing_support::WaitForFile;
-
-// Generous: the suites may share two cores with a loaded build.
-constexpr seconds kDeadline{60};
-
-// Polls until `holds` or the deadline; whether it held.
-bool WaitUntil(const std::function<bool()>& holds) {
-  const auto end = std::chrono::steady_clock::now() + kDeadline;
-  while (!holds()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
-}
+using testing_support::WaitUntil;
 
 struct ContinueCase {
   const char* name;

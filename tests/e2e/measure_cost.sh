@@ -42,8 +42,14 @@ bytes=$((bytes))
 
 # The fewest bytes for the same screen: home and erase (ESC [ H ESC [ 2 J),
 # then each line's UTF-8 text and a CR LF, which leaves the cursor on row 3.
-line1="Дано : x = 1.5 , y = 2.2 , Q = 1.267 , Z = 2.033 , U = 3.700"
-line2="Дано : x = 2.6 , y = 0.2 , Q = 0.830 , Z = 0.573 , U = 2.800"
+# The lines are the suites' own expectation (tests/support/expected_report.h).
+expected() {
+  sed -n "s/^inline const std::string $1 = \"\(.*\)\";.*/\1/p" "$here/../support/expected_report.h"
+}
+line1=$(expected kLabelCyrillic)$(expected kLineRest1)
+line2=$(expected kLabelCyrillic)$(expected kLineRest2)
+[[ ${#line1} == 60 && ${#line2} == 60 ]] ||
+  { echo "no report lines in tests/support/expected_report.h" >&2; exit 1; }
 fewest=$((7 + $(printf %s "$line1" | wc -c) + 2 + $(printf %s "$line2" | wc -c) + 2))
 
 printf 'bytes to the terminal  %6d   fewest %6d          ratio %s (goal <= 1.25)\n' \

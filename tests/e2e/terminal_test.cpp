@@ -17,21 +17,19 @@
 #include "tests/support/shell.h"
 #include "tests/support/text.h"
 #include "tests/support/tmux_pane.h"
+#include "tests/support/wait.h"
 
 namespace e2e {
 namespace {
 
 using expected::kLine1;
 using expected::kLine2;
-using std::chrono::seconds;
+using testing_support::kDeadline;
 using testing_support::ReadFile;
 using testing_support::ShellQuoted;
 using testing_support::TmuxPane;
 using testing_support::Utf8Characters;
 using testing_support::WaitForFile;
-
-// Generous: the suites may share two cores with a loaded build.
-constexpr seconds kDeadline{60};
 
 struct PaneResult {
   std::vector<std::string> rows;

@@ -88,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (layout.read_info_fails) screen.FailReadInfo();
   console::ConsoleWriter writer;
   writer.StartUp(screen);
-  if (writer.window() != window) Fail("window recorded wrongly", 0, 0);
+  // The window and attribute recorded show in what the clear touches.
   writer.Clear();
   CheckCells(screen, layout, window, attribute, outside);
 

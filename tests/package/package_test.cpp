@@ -18,6 +18,7 @@
 #include "tests/support/child_process.h"
 #include "tests/support/expected_report.h"
 #include "tests/support/files.h"
+#include "tests/support/probe.h"
 #include "tests/support/shell.h"
 #include "tests/support/text.h"
 #include "tests/support/wine_pane.h"
@@ -28,10 +29,10 @@ using testing_support::CommandOutput;
 using testing_support::ReadFile;
 using testing_support::ShellQuoted;
 
-// Both programs are built for the Cyrillic code page, which the panes'
-// Russian locale shows.
-const std::string& kLine1 = expected::kCyrillicLine1;
-const std::string& kLine2 = expected::kCyrillicLine2;
+// Both programs show the label in Windows-1251: the Linux one always, the
+// Windows one under the panes' Russian locale.
+const std::string& kLine1 = expected::kLine1;
+const std::string& kLine2 = expected::kLine2;
 
 // Standard output of a command, which must succeed.
 std::string Succeeded(const std::string& command) {
@@ -169,8 +170,8 @@ TEST_P(LinuxPackageProgram, DrawsTheReportInATerminal) {
   const LinuxPackage& package = GetParam();
   const UnpackedPackage unpacked(ShellQuoted(CALC_DPKG_DEB) + " -x " + ShellQuoted(package.deb) +
                                  " .");
-  std::vector<std::string> command = {(unpacked / "usr/bin/calc-report").string()};
-  if (!std::string(package.runner).empty()) command.insert(command.begin(), package.runner);
+  const std::vector<std::string> command =
+      testing_support::CommandUnder(package.runner, (unpacked / "usr/bin/calc-report").string());
   wine_testing::WinePane pane({.wine_arguments = command, .native = true});
   ExpectTheReport(pane);
 }

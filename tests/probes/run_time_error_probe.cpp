@@ -22,6 +22,7 @@
 #include "report/report_line.h"
 #include "runtime/end_sequence.h"
 #include "runtime/start_up.h"
+#include "tests/probes/io_faults.h"
 
 namespace {
 
@@ -68,13 +69,13 @@ void SayEnvironment() {
 volatile double divisor = 0.0;
 
 void Body() {
-  if (std::strcmp(mode, "not-open") == 0) {
-    report::StandardOutput().Close();
-    WriteAndCheck();
-  } else if (std::strcmp(mode, "open-for-input") == 0) {
-    report::StandardOutput().OpenForInput();
-    WriteAndCheck();
-  } else if (std::strcmp(mode, "end-order") == 0) {
+  for (const probes::IoFault& fault : probes::kIoFaults) {
+    if (std::strcmp(mode, fault.mode) == 0) {
+      probes::PutInFaultState(fault, report::StandardOutput());
+      WriteAndCheck();
+    }
+  }
+  if (std::strcmp(mode, "end-order") == 0) {
     RegisterEndSteps();
   } else if (std::strcmp(mode, "fault-order") == 0) {
     RegisterEndSteps();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "recording_sink.h"
+#include "tests/probes/io_faults.h"
 
 namespace {
 
@@ -96,23 +97,16 @@ TEST_F(OutputStreamTest, FlushHandsOnOnlyWhatIsBuffered) {
 }
 
 TEST_F(OutputStreamTest, WritesOnAStreamNotOpenForOutputRecordTheirCode) {
-  struct Case {
-    void (*reopen)(report::OutputStream&);
-    std::uint16_t code;
-  };
-  const Case cases[] = {
-      {[](report::OutputStream& s) { s.Close(); }, 103},
-      {[](report::OutputStream& s) { s.OpenForInput(); }, 105},
-  };
-  for (const Case& c : cases) {
-    c.reopen(stream);
+  for (const probes::IoFault& fault : probes::kIoFaults) {
+    SCOPED_TRACE(fault.name);
+    probes::PutInFaultState(fault, stream);
     stream.WriteText("x", 0);
-    EXPECT_EQ(report::TakePendingIoError(), c.code);
+    EXPECT_EQ(report::TakePendingIoError(), fault.number);
     EXPECT_EQ(report::TakePendingIoError(), 0);
     stream.EndLine();
-    EXPECT_EQ(report::TakePendingIoError(), c.code);
+    EXPECT_EQ(report::TakePendingIoError(), fault.number);
     stream.WriteNumber(1.5, 1, 0);
-    EXPECT_EQ(report::TakePendingIoError(), c.code);
+    EXPECT_EQ(report::TakePendingIoError(), fault.number);
   }
   EXPECT_TRUE(sink.transfers.empty());
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "recording_sink.h"
+#include "tests/support/expected_report.h"
 
 namespace {
 
@@ -17,13 +18,13 @@ struct LineCase {
 // The driver's two cases with the values the formula leaves for them.
 const LineCase kLines[] = {
     {{.x = 1.5, .y = 2.2, .Q = 1.2668629615046856, .Z = 2.033241275211179, .U = 3.7},
-     "\xC4\xE0\xED\xEE : x = 1.5 , y = 2.2 , Q = 1.267 , Z = 2.033 , U = 3.700\r\n"},
+     expected::kLineBytes1},
     {{.x = 2.6,
       .y = 0.2,
       .Q = 0.8303747425960853,
       .Z = 0.5725618302516685,
       .U = 2.8000000000000003},
-     "\xC4\xE0\xED\xEE : x = 2.6 , y = 0.2 , Q = 0.830 , Z = 0.573 , U = 2.800\r\n"},
+     expected::kLineBytes2},
 };
 
 TEST(ReportLine, EachLineIsItsBytesInOneTransfer) {

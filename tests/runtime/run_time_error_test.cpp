@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "tests/probes/io_faults.h"
 #include "tests/support/error_report_form.h"
 #include "tests/support/probe.h"
-#include "tests/support/shell.h"
 
 namespace {
 
@@ -72,15 +72,7 @@ INSTANTIATE_TEST_SUITE_P(Targets, FaultWithStandardError,
                            return std::string(param_info.param.name);
                          });
 
-struct IoCase {
-  const char* name;
-  const char* mode;
-  unsigned number;
-};
-
-void PrintTo(const IoCase& c, std::ostream* os) { *os << c.mode; }
-
-class IoError : public testing::TestWithParam<IoCase> {};
+class IoError : public testing::TestWithParam<probes::IoFault> {};
 
 // The code address is the I/O check's return point: the instruction right
 // after the call of report::IoCheck in the probe's WriteAndCheck.
@@ -95,9 +87,7 @@ TEST_P(IoError, ReportsTheCheckReturnPoint) {
   char range[96];
   (void)std::snprintf(range, sizeof range, "--start-address=0x%X --stop-address=0x%X",
                       report.code_address - 5, report.code_address);
-  const std::string disassembly = testing_support::CommandOutput(
-      std::string(testing_support::SuiteBuild().objdump) + " -d -C " + range + " " +
-      testing_support::ShellQuoted(kRunTimeErrorProbe.path()));
+  const std::string disassembly = kRunTimeErrorProbe.Objdump(std::string("-d -C ") + range);
   EXPECT_NE(disassembly.find("call"), std::string::npos) << disassembly;
   EXPECT_NE(disassembly.find("<report::IoCheck()>"), std::string::npos) << disassembly;
   // The walk starts at the checking caller's frame.
@@ -107,10 +97,8 @@ TEST_P(IoError, ReportsTheCheckReturnPoint) {
   EXPECT_EQ(kRunTimeErrorProbe.FunctionAt(report.call_addresses[1]), kNullFrameEntry);
 }
 
-INSTANTIATE_TEST_SUITE_P(Streams, IoError,
-                         testing::Values(IoCase{"NotOpen", "not-open", 103},
-                                         IoCase{"OpenForInput", "open-for-input", 105}),
-                         [](const testing::TestParamInfo<IoCase>& param_info) {
+INSTANTIATE_TEST_SUITE_P(Streams, IoError, testing::ValuesIn(probes::kIoFaults),
+                         [](const testing::TestParamInfo<probes::IoFault>& param_info) {
                            return std::string(param_info.param.name);
                          });
 

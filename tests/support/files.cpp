@@ -6,7 +6,8 @@
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
-#include <thread>
+
+#include "tests/support/wait.h"
 
 namespace testing_support {
 
@@ -16,12 +17,8 @@ std::string ReadFile(const std::filesystem::path& path) {
 }
 
 bool WaitForFile(const std::filesystem::path& path, std::chrono::milliseconds deadline) {
-  const auto end = std::chrono::steady_clock::now() + deadline;
-  while (!std::filesystem::exists(path)) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return true;
+  return WaitUntil([&path] { return std::filesystem::exists(path); }, deadline,
+                   std::chrono::milliseconds(10));
 }
 
 int AnonymousFile(const std::string& bytes) {

@@ -6,13 +6,15 @@
 #include <filesystem>
 #include <string>
 
+#include "tests/support/wait.h"
+
 namespace testing_support {
 
 // The file's bytes; "" where it cannot be read.
 std::string ReadFile(const std::filesystem::path& path);
 
-// Polls until the file exists or `deadline` has passed; true when it exists.
-bool WaitForFile(const std::filesystem::path& path, std::chrono::milliseconds deadline);
+// Waits until the file exists, for at most `deadline`; true when it exists.
+bool WaitForFile(const std::filesystem::path& path, std::chrono::milliseconds deadline = kDeadline);
 
 // A descriptor of a fresh temporary file that holds `bytes`, read from its
 // start; the file has no name, so it goes with its last descriptor.

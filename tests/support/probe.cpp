@@ -44,11 +44,7 @@ Probe Probe::OfBuild(const std::string& build_directory, const std::string& name
 }
 
 std::vector<std::string> Probe::Command(const std::vector<std::string>& arguments) const {
-  std::vector<std::string> command;
-  if (!runner_.empty()) command.push_back(runner_);
-  command.push_back(path_);
-  command.insert(command.end(), arguments.begin(), arguments.end());
-  return command;
+  return CommandUnder(runner_, path_, arguments);
 }
 
 ChildResult Probe::Run(const std::vector<std::string>& arguments, ErrorTarget error_target,
@@ -67,8 +63,7 @@ std::string Probe::FunctionAt(std::uint32_t address) const {
 std::vector<Call> Probe::CallsIn(const std::string& function) const {
   // objdump -d lists a function as "<address> <name>:", then one line per
   // instruction, "  <address>:\t<instruction>", up to an empty line.
-  std::istringstream lines(CommandOutput(std::string(SuiteBuild().objdump) +
-                                         " -d -C --no-show-raw-insn " + ShellQuoted(path_)));
+  std::istringstream lines(Objdump("-d -C --no-show-raw-insn"));
   std::vector<Call> calls;
   bool inside = false;
   Call* open_call = nullptr;  // a call whose return point is the next address
@@ -98,6 +93,11 @@ std::vector<Call> Probe::CallsIn(const std::string& function) const {
     }
   }
   return calls;
+}
+
+std::string Probe::Objdump(const std::string& options) const {
+  return CommandOutput(std::string(SuiteBuild().objdump) + " " + options + " " +
+                       ShellQuoted(path_));
 }
 
 }  // namespace testing_support

@@ -29,6 +29,18 @@ struct ProbeBuild {
 };
 const ProbeBuild& SuiteBuild();
 
+// The command line that runs `program` with the arguments under `runner`, an
+// emulator (empty: the program runs as it is). Every suite puts its emulator
+// in front of a program through this.
+inline std::vector<std::string> CommandUnder(const std::string& runner, const std::string& program,
+                                             const std::vector<std::string>& arguments = {}) {
+  std::vector<std::string> command;
+  if (!runner.empty()) command.push_back(runner);
+  command.push_back(program);
+  command.insert(command.end(), arguments.begin(), arguments.end());
+  return command;
+}
+
 // A call instruction in a function's code, and the return point after it.
 struct Call {
   std::uint32_t return_point = 0;
@@ -62,6 +74,10 @@ class Probe {
   // The calls in the code of the function whose demangled name starts with
   // `function`, in the order of their addresses.
   std::vector<Call> CallsIn(const std::string& function) const;
+
+  // What the build's objdump prints for the program with `options` (words of
+  // a shell command line).
+  std::string Objdump(const std::string& options) const;
 
  private:
   struct Path {};

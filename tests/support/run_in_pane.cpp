@@ -2,9 +2,8 @@
 //
 // Runs the bash command line in a fresh tmux pane of the size, as the suites'
 // panes run theirs, and returns once it has ended: status 0, or 1 when it did
-// not end within a minute. For scripts that measure a run in a real terminal.
+// not end within the suites' deadline. For scripts that measure a run in a real terminal.
 
-#include <chrono>
 #include <cstdio>
 #include <string>
 
@@ -18,5 +17,5 @@ int main(int argc, char** argv) {
   const testing_support::TmuxPane pane(
       std::stoi(argv[1]), std::stoi(argv[2]),
       std::string(argv[3]) + "\n" + testing_support::TmuxPane::kRecordStatus);
-  return pane.WaitForExit(std::chrono::minutes(1)) < 0 ? 1 : 0;
+  return pane.WaitForExit() < 0 ? 1 : 0;
 }

@@ -18,19 +18,14 @@
 #include <cstdio>
 #include <fstream>
 #include <sstream>
-#include <thread>
 
 #include <gtest/gtest.h>
 
 #include "tests/support/probe.h"
+#include "tests/support/wait.h"
 
 namespace testing_support {
 namespace {
-
-using std::chrono::steady_clock;
-
-// Generous: the suites may share the machine with a loaded build.
-constexpr std::chrono::seconds kDeadline{30};
 
 // ptrace takes its numbers (options, signals, sizes) in pointer arguments.
 void* AsPointer(std::uintptr_t value) {
@@ -127,10 +122,7 @@ bool TerminalSession::Start(const std::string& program, const std::vector<std::s
   for (std::string& variable : environment) envp.push_back(variable.data());
   envp.push_back(nullptr);
   // Under the build's emulator where it has one.
-  std::vector<std::string> words;
-  if (*SuiteBuild().runner != '\0') words.emplace_back(SuiteBuild().runner);
-  words.push_back(program);
-  words.insert(words.end(), arguments.begin(), arguments.end());
+  std::vector<std::string> words = CommandUnder(SuiteBuild().runner, program, arguments);
   std::vector<char*> argv;
   argv.reserve(words.size() + 1);
   for (std::string& word : words) argv.push_back(word.data());
@@ -163,7 +155,7 @@ bool TerminalSession::Start(const std::string& program, const std::vector<std::s
     _exit(127);
   }
   close(full);
-  deadline_ = steady_clock::now() + kDeadline;
+  deadline_ = WaitClock::now() + kDeadline;
   if (!options_.traced) return true;
   int status = 0;
   if (!WaitForStop(status) || !WIFSTOPPED(status) || WSTOPSIG(status) != SIGTRAP) return false;
@@ -205,14 +197,15 @@ void TerminalSession::Release() {
 }
 
 bool TerminalSession::WaitUntilAsleep() {
-  while (!ended_ && steady_clock::now() < deadline_) {
-    const char state = ProcessState(child_);
-    if (state == 'S') return true;
-    if (state == 'Z' || state == '?') return false;
+  if (ended_) return false;
+  char state = '?';
+  const auto asleep_or_gone = [&] {
+    state = ProcessState(child_);
+    if (state == 'S' || state == 'Z' || state == '?') return true;
     Drain();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return false;
+    return false;
+  };
+  return WaitUntil(asleep_or_gone, deadline_) && state == 'S';
 }
 
 void TerminalSession::StopOutput() { tcflow(slave_, TCOOFF); }
@@ -277,10 +270,12 @@ void TerminalSession::TypeLine(const std::string& keys) {
   if (master_ < 0) return;
   const std::string line = keys + "\n";
   (void)write(master_, line.data(), line.size());
-  int queued = 0;
-  while (steady_clock::now() < deadline_ && (ioctl(slave_, TIOCINQ, &queued) != 0 || queued == 0)) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
+  (void)WaitUntil(
+      [this] {
+        int queued = 0;
+        return ioctl(slave_, TIOCINQ, &queued) == 0 && queued != 0;
+      },
+      deadline_);
 }
 
 Outcome TerminalSession::Finish() {
@@ -307,19 +302,14 @@ Outcome TerminalSession::Finish() {
 // Waits for the child's next change of state while reading what it sends, so
 // that a full terminal never holds it up.
 bool TerminalSession::WaitForStop(int& status) {
-  while (steady_clock::now() < deadline_) {
-    const pid_t changed = waitpid(child_, &status, WNOHANG | __WALL);
-    if (changed == child_) return true;
-    if (changed < 0 && errno != EINTR) return false;
+  pid_t changed = 0;
+  const auto changed_or_failed = [&] {
+    changed = waitpid(child_, &status, WNOHANG | __WALL);
+    if (changed == child_ || (changed < 0 && errno != EINTR)) return true;
     Drain();
-    if (master_ >= 0) {
-      struct pollfd readable = {.fd = master_, .events = POLLIN, .revents = 0};
-      (void)poll(&readable, 1, 1);
-    } else {
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-  }
-  return false;
+    return false;
+  };
+  return WaitUntil(changed_or_failed, deadline_) && changed == child_;
 }
 
 void TerminalSession::Drain() {

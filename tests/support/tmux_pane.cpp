@@ -5,16 +5,15 @@
 #include <atomic>
 #include <fstream>
 #include <sstream>
-#include <thread>
 
 #include <gtest/gtest.h>
 
 #include "tests/support/text.h"
+#include "tests/support/wait.h"
 
 namespace testing_support {
 namespace {
 
-using Clock = std::chrono::steady_clock;
 constexpr std::chrono::milliseconds kPollInterval{50};
 
 // Applies the parameters of one SGR sequence to the current colours.
@@ -89,19 +88,19 @@ int TmuxPane::WaitForExit(std::chrono::milliseconds deadline) const {
 }
 
 bool TmuxPane::WaitToSettle(std::chrono::milliseconds deadline) const {
-  const auto end = Clock::now() + deadline;
   constexpr int kUnchangedPolls = 4;
   std::vector<std::string> picture = Capture({"-e", "-N"});
   int unchanged = 0;
-  while (unchanged < kUnchangedPolls && Clock::now() < end) {
-    std::this_thread::sleep_for(kPollInterval);
-    std::vector<std::string> next = Capture({"-e", "-N"});
-    unchanged = next == picture ? unchanged + 1 : 0;
-    picture = std::move(next);
-  }
-  if (unchanged < kUnchangedPolls)
-    ADD_FAILURE() << "the pane did not settle:\n" << Picture(picture);
-  return unchanged >= kUnchangedPolls;
+  const bool settled = WaitUntil(
+      [&] {
+        std::vector<std::string> next = Capture({"-e", "-N"});
+        unchanged = next == picture ? unchanged + 1 : 0;
+        picture = std::move(next);
+        return unchanged >= kUnchangedPolls;
+      },
+      deadline, kPollInterval);
+  if (!settled) ADD_FAILURE() << "the pane did not settle:\n" << Picture(picture);
+  return settled;
 }
 
 std::vector<std::string> TmuxPane::Capture(const std::vector<std::string>& flags) const {

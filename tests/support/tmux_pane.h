@@ -10,6 +10,7 @@
 
 #include "tests/support/child_process.h"
 #include "tests/support/files.h"
+#include "tests/support/wait.h"
 
 namespace testing_support {
 
@@ -39,10 +40,10 @@ class TmuxPane {
 
   // Waits (bounded) for the file `status`; the status it holds, or -1 and a
   // failure with the pane's picture when it did not come in time.
-  int WaitForExit(std::chrono::milliseconds deadline) const;
+  int WaitForExit(std::chrono::milliseconds deadline = kDeadline) const;
   // Waits (bounded) until the picture has stopped changing, for programs that
   // go on drawing after their status; false and a failure when it did not.
-  bool WaitToSettle(std::chrono::milliseconds deadline) const;
+  bool WaitToSettle(std::chrono::milliseconds deadline = kSettleDeadline) const;
 
   // The pane's rows, trailing blanks removed; `flags` add to capture-pane's.
   std::vector<std::string> Capture(const std::vector<std::string>& flags = {}) const;

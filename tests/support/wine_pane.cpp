@@ -1,20 +1,15 @@
 #include "tests/support/wine_pane.h"
 
-#include <chrono>
 #include <filesystem>
 
 #include "tests/support/files.h"
 #include "tests/support/shell.h"
+#include "tests/support/wait.h"
 
 namespace wine_testing {
 namespace {
 
-using namespace std::chrono_literals;
 using testing_support::ShellQuoted;
-
-// Wine's first start in a fresh pane can take several seconds on a loaded machine.
-constexpr auto kExitDeadline = 90s;
-constexpr auto kSettleDeadline = 10s;
 
 // The pane's script: earlier output, then wine, then the exit status.
 std::string PaneScript(const PaneRun& run) {
@@ -44,10 +39,10 @@ std::string WindowsPathOf(const std::string& unix_path) {
 WinePane::WinePane(const PaneRun& run) : pane_(run.columns, run.rows, PaneScript(run)) {}
 
 int WinePane::WaitForExit() {
-  const int status = pane_.WaitForExit(kExitDeadline);
+  const int status = pane_.WaitForExit(testing_support::kWineDeadline);
   // The console host draws on its own: the picture is final once it stops
   // changing.
-  if (status >= 0) pane_.WaitToSettle(kSettleDeadline);
+  if (status >= 0) pane_.WaitToSettle();
   return status;
 }
 

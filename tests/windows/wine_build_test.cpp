@@ -8,9 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/support/child_process.h"
 #include "tests/support/probe.h"
-#include "tests/support/shell.h"
 #include "tests/support/wine_pane.h"
 
 namespace wine_testing {
@@ -18,10 +16,7 @@ namespace {
 
 using Names = std::set<std::string>;
 
-std::string Headers(const testing_support::Probe& program) {
-  return testing_support::CommandOutput(std::string(testing_support::SuiteBuild().objdump) +
-                                        " -p " + testing_support::ShellQuoted(program.path()));
-}
+std::string Headers(const testing_support::Probe& program) { return program.Objdump("-p"); }
 
 // The functions imported from each library, as objdump lists them: a
 // "DLL Name: X" line, then one "<address> <hint> <name>" line per function.

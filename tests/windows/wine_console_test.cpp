@@ -24,8 +24,8 @@ const std::string kConsoleSession = testing_support::Probe("console-session").pa
 
 // The programs show the label in the system's ANSI code page, 1251 under the
 // panes' Russian locale.
-const std::string& kFirstLine = expected::kCyrillicLine1;
-const std::string& kSecondLine = expected::kCyrillicLine2;
+const std::string& kFirstLine = expected::kLine1;
+const std::string& kSecondLine = expected::kLine2;
 
 // What console-session reports after a run of calc-report that ended with
 // status 0: the console's output code page before and after, and the

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/probes/compute_faults.h"
+#include "tests/probes/io_faults.h"
 #include "tests/support/error_report_form.h"
 #include "tests/support/probe.h"
 #include "tests/support/wine_pane.h"
@@ -100,17 +101,11 @@ TEST(ComputeProbe, WritesTheReportOnTheConsole) {
   ExpectCallChainIntoStartUp(kComputeProbe, *report);
 }
 
-struct IoError {
-  const char* mode;
-  unsigned number;
-  friend void PrintTo(const IoError& param, std::ostream* out) { *out << param.mode; }
-};
-
-class IoErrorCheck : public testing::TestWithParam<IoError> {};
+class IoErrorCheck : public testing::TestWithParam<probes::IoFault> {};
 
 // The check after a write raises the pending code at its return point.
 TEST_P(IoErrorCheck, RaisesThePendingCodeAtTheCheck) {
-  const IoError& error = GetParam();
+  const probes::IoFault& error = GetParam();
   ErrorReport report;
   ASSERT_TRUE(EndedWithRunTimeError(kErrorProbe.Run({error.mode}), error.number, &report));
   EXPECT_NE(kErrorProbe.FunctionAt(report.code_address).find("WriteAndCheck"), std::string::npos)
@@ -118,12 +113,9 @@ TEST_P(IoErrorCheck, RaisesThePendingCodeAtTheCheck) {
   ExpectCallChainIntoStartUp(kErrorProbe, report);
 }
 
-INSTANTIATE_TEST_SUITE_P(RunTimeErrorProbe, IoErrorCheck,
-                         testing::Values(IoError{"not-open", 103}, IoError{"open-for-input", 105}),
-                         [](const testing::TestParamInfo<IoError>& param_info) {
-                           std::string name = param_info.param.mode;
-                           std::erase(name, '-');
-                           return name;
+INSTANTIATE_TEST_SUITE_P(RunTimeErrorProbe, IoErrorCheck, testing::ValuesIn(probes::kIoFaults),
+                         [](const testing::TestParamInfo<probes::IoFault>& param_info) {
+                           return std::string(param_info.param.name);
                          });
 
 // A fault runs the same end sequence as a normal end: the report, the
