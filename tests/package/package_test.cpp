@@ -159,9 +159,7 @@ void PrintTo(const LinuxPackage& package, std::ostream* os) {
 
 // The cross builds' packages, those of the processors without an x87 only
 // where their qemu is at hand (tests/package/CMakeLists.txt).
-std::vector<LinuxPackage> LinuxPackages() {
-  return {{"amd64", CALC_DEB, ""}, CALC_CROSS_PACKAGES};
-}
+std::vector<LinuxPackage> LinuxPackages() { return {{"amd64", CALC_DEB, ""}, CALC_CROSS_PACKAGES}; }
 
 class LinuxPackageProgram : public testing::TestWithParam<LinuxPackage> {};
 
