@@ -1,6 +1,4 @@
 # Cross build for 32-bit ARM Linux with a floating-point unit (Debian's armhf)
 # with libmpfr-dev:armhf.
 set(CMAKE_SYSTEM_PROCESSOR arm)
-set(CALC_TARGET_TRIPLET arm-linux-gnueabihf)
-set(CALC_TARGET_QEMU qemu-arm-static)
 include(${CMAKE_CURRENT_LIST_DIR}/linux-cross.cmake)

@@ -34,19 +34,10 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION math)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # The program is linked statically: the package depends on nothing. A cross
-# build's package is for its own processor.
+# build's package is for its own processor, by its line in processors.txt.
 if(CMAKE_CROSSCOMPILING)
-  if(CMAKE_SYSTEM_PROCESSOR MATCHES "^i[3-6]86$")
-    set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE i386)
-  elseif(CMAKE_SYSTEM_PROCESSOR STREQUAL "aarch64")
-    set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE arm64)
-  elseif(CMAKE_SYSTEM_PROCESSOR STREQUAL "arm")
-    set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE armhf)
-  elseif(CMAKE_SYSTEM_PROCESSOR STREQUAL "ppc64le")
-    set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ppc64el)
-  elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^(riscv64|s390x)$")
-    set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${CMAKE_SYSTEM_PROCESSOR})
-  endif()
+  include(${PROJECT_SOURCE_DIR}/cmake/processors.cmake)
+  calc_processor_named(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${CMAKE_SYSTEM_PROCESSOR})
 endif()
 
 # What Debian expects of a package's docs, on top of the install: the

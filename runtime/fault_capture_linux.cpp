@@ -4,49 +4,23 @@
 #include <cstdint>
 
 #include "runtime/platform.h"
+#include "runtime/processor.h"
 #include "runtime/run_time_error.h"
 #include "runtime/signals_linux.h"
 
 namespace runtime::platform {
 namespace {
 
-// The faulting instruction and the frame pointer, from the machine context.
-#if defined(__x86_64__)
+// The faulting instruction and the frame the walk starts from, where this
+// processor's machine context keeps them (runtime/processor.h). Only the x87
+// traps; elsewhere the arithmetic tests for its own faults, and the capture
+// reads the context all the same.
 std::uintptr_t InstructionPointer(const mcontext_t& machine) {
-  return static_cast<std::uintptr_t>(machine.gregs[REG_RIP]);
+  return static_cast<std::uintptr_t>(machine.CALC_LINUX_INSTRUCTION_POINTER);
 }
 std::uintptr_t FramePointer(const mcontext_t& machine) {
-  return static_cast<std::uintptr_t>(machine.gregs[REG_RBP]);
+  return static_cast<std::uintptr_t>(machine.CALC_LINUX_FRAME_POINTER);
 }
-#elif defined(__i386__)
-std::uintptr_t InstructionPointer(const mcontext_t& machine) {
-  return static_cast<std::uintptr_t>(machine.gregs[REG_EIP]);
-}
-std::uintptr_t FramePointer(const mcontext_t& machine) {
-  return static_cast<std::uintptr_t>(machine.gregs[REG_EBP]);
-}
-#elif defined(__aarch64__)
-// No floating-point trap is enabled on 64-bit ARM (the extended arithmetic
-// tests for its own faults); the capture reads the context all the same.
-std::uintptr_t InstructionPointer(const mcontext_t& machine) { return machine.pc; }
-std::uintptr_t FramePointer(const mcontext_t& machine) { return machine.regs[29]; }
-// Nor on the other processors without an extended format; the frame is the
-// register the frame walk starts from (runtime/frame_layout.h).
-#elif defined(__arm__)
-std::uintptr_t InstructionPointer(const mcontext_t& machine) { return machine.arm_pc; }
-std::uintptr_t FramePointer(const mcontext_t& machine) { return machine.arm_fp; }
-#elif defined(__powerpc64__)
-// gp_regs[32] is the next instruction address (PT_NIP), gp_regs[1] the back chain's r1.
-std::uintptr_t InstructionPointer(const mcontext_t& machine) { return machine.gp_regs[32]; }
-std::uintptr_t FramePointer(const mcontext_t& machine) { return machine.gp_regs[1]; }
-#elif defined(__riscv)
-std::uintptr_t InstructionPointer(const mcontext_t& machine) { return machine.__gregs[REG_PC]; }
-std::uintptr_t FramePointer(const mcontext_t& machine) { return machine.__gregs[REG_S0]; }
-#elif defined(__s390x__)
-// The PSW's address; r15, whose frame starts the back chain.
-std::uintptr_t InstructionPointer(const mcontext_t& machine) { return machine.psw.addr; }
-std::uintptr_t FramePointer(const mcontext_t& machine) { return machine.gregs[15]; }
-#endif
 
 // Runs on the faulting thread's own stack. For the run's own faults it
 // never returns: the end sequence runs from here.

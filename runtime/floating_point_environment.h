@@ -3,19 +3,22 @@
 // fault, by SetRunFloatingPointEnvironment(): 64-bit significand where the
 // processor has an extended format, rounding to nearest, ties to even, and
 // invalid operation, division by zero and overflow as faults; denormal
-// operand, underflow and inexact silent, flush-to-zero off. One file per
-// processor architecture.
+// operand, underflow and inexact silent, flush-to-zero off.
 
-#if defined(__aarch64__)
-#include "runtime/floating_point_environment_arm64.h"
-#elif defined(__arm__)
-#include "runtime/floating_point_environment_armhf.h"
-#elif defined(__powerpc64__)
-#include "runtime/floating_point_environment_ppc64el.h"
-#elif defined(__riscv)
-#include "runtime/floating_point_environment_riscv64.h"
-#elif defined(__s390x__)
-#include "runtime/floating_point_environment_s390x.h"
-#else
+#include "runtime/processor.h"
+
+#if CALC_HAS_X87
 #include "runtime/floating_point_environment_x86.h"
+#else
+#include <cstdint>
+
+namespace runtime {
+
+// Without an extended format the formula's arithmetic is the MPFR layer
+// (calc/extended_mpfr.h), which tests for the faults after each operation, so
+// the hardware traps nothing: its control and status registers all 0
+// (runtime/processor.h says what that means on each processor).
+inline void SetRunFloatingPointEnvironment() { asm volatile(CALC_CLEAR_FLOATING_POINT_CONTROL); }
+
+}  // namespace runtime
 #endif

@@ -16,6 +16,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "runtime/processor.h"
+
 namespace runtime {
 
 struct FrameLayout {
@@ -43,19 +45,8 @@ inline constexpr FrameLayout kPowerBackChain{0, 2, true};
 // caller's register save area at r15 + 112 bytes.
 inline constexpr FrameLayout kZBackChain{0, 14, true, true};
 
-#if defined(__x86_64__) || defined(__i386__) || defined(__aarch64__)
-inline constexpr FrameLayout kFrameLayout = kFrameRecordAtFramePointer;
-#elif defined(__arm__)
-inline constexpr FrameLayout kFrameLayout = kArmFrameRecord;
-#elif defined(__riscv) && __riscv_xlen == 64
-inline constexpr FrameLayout kFrameLayout = kRiscVFrameRecord;
-#elif defined(__powerpc64__) && defined(_CALL_ELF) && _CALL_ELF == 2
-inline constexpr FrameLayout kFrameLayout = kPowerBackChain;
-#elif defined(__s390x__)
-inline constexpr FrameLayout kFrameLayout = kZBackChain;
-#else
-#error "no frame layout for this processor"
-#endif
+// This processor's (runtime/processor.h).
+inline constexpr FrameLayout kFrameLayout = CALC_FRAME_LAYOUT;
 
 // The frame of the function that called the one whose
 // __builtin_frame_address(0) is `frame_address`.

@@ -6,26 +6,9 @@
 
 #include "runtime/null_frame_entry.h"
 #include "runtime/platform.h"
+#include "runtime/processor.h"
 
 extern "C" void EnterWithNullFrame(void (*body)()) asm("calc_enter_with_null_frame");
-
-#if defined(__x86_64__)
-#define CALC_NULL_FRAME_ENTRY CALC_NULL_FRAME_ENTRY_X86_64
-#elif defined(__i386__)
-#define CALC_NULL_FRAME_ENTRY CALC_NULL_FRAME_ENTRY_I386
-#elif defined(__aarch64__)
-#define CALC_NULL_FRAME_ENTRY CALC_NULL_FRAME_ENTRY_AARCH64
-#elif defined(__arm__)
-#define CALC_NULL_FRAME_ENTRY CALC_NULL_FRAME_ENTRY_ARM
-#elif defined(__powerpc64__)
-#define CALC_NULL_FRAME_ENTRY CALC_NULL_FRAME_ENTRY_POWER64
-#elif defined(__riscv) && __riscv_xlen == 64
-#define CALC_NULL_FRAME_ENTRY CALC_NULL_FRAME_ENTRY_RISCV64
-#elif defined(__s390x__)
-#define CALC_NULL_FRAME_ENTRY CALC_NULL_FRAME_ENTRY_S390X
-#else
-#error "no null-frame entry for this processor"
-#endif
 
 asm("    .text\n"
     "    .globl calc_enter_with_null_frame\n"

@@ -5,13 +5,14 @@
 
 #include "runtime/null_frame_entry.h"
 #include "runtime/platform.h"
+#include "runtime/processor.h"
 
 extern "C" void EnterWithNullFrame(void (*body)()) asm("calc_enter_with_null_frame");
 
 asm("  .text\n"
     "  .globl calc_enter_with_null_frame\n"
     "  .def calc_enter_with_null_frame; .scl 2; .type 32; .endef\n"
-    "calc_enter_with_null_frame:\n" CALC_NULL_FRAME_ENTRY_I386);
+    "calc_enter_with_null_frame:\n" CALC_NULL_FRAME_ENTRY);
 
 namespace runtime::platform {
 

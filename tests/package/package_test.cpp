@@ -158,11 +158,9 @@ void PrintTo(const LinuxPackage& package, std::ostream* os) {
   *os << std::filesystem::path(package.deb).filename().string();
 }
 
-// The packages of the processors without an x87 only where their qemu is at
-// hand (tests/package/CMakeLists.txt).
-std::vector<LinuxPackage> LinuxPackages() {
-  return {{"amd64", CALC_DEB, ""}, {"i386", CALC_DEB_I386, ""}, CALC_EMULATED_PACKAGES};
-}
+// The cross builds' packages, those of the processors without an x87 only
+// where their qemu is at hand (tests/package/CMakeLists.txt).
+std::vector<LinuxPackage> LinuxPackages() { return {{"amd64", CALC_DEB, ""}, CALC_CROSS_PACKAGES}; }
 
 class LinuxPackageProgram : public testing::TestWithParam<LinuxPackage> {};
 
