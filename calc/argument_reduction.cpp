@@ -94,15 +94,12 @@ constexpr int kFractionErrorBits = 64;
 // within 2^(64 - highest), and T, pi/2 and the product's top 128 bits are each
 // truncated by less than 2^-127: |r| within 2^(64 - highest) + 3 2^-127 <
 // 2^-(min(highest - 64, 125) - 1).
-ReducedArgument TimesHalfPi(const UnsignedInteger<4>& fraction, unsigned quadrant,
-                            bool negative) {
+ReducedArgument TimesHalfPi(const UnsignedInteger<4>& fraction, unsigned quadrant, bool negative) {
   const int highest = numeric::BitLength(fraction) - 1;
   if (highest < 0) return {quadrant, {}, 0, negative, 0};
-  const UnsignedInteger<4> scaled =
-      numeric::Multiply<4>(numeric::TopWords(fraction), kHalfPi);
+  const UnsignedInteger<4> scaled = numeric::Multiply<4>(numeric::TopWords(fraction), kHalfPi);
   const int scaled_top = numeric::BitLength(scaled) - 1;
-  const int exponent =
-      highest - (kKeptFractionBits - 1) - kFractionBits - kHalfPiBits + scaled_top;
+  const int exponent = highest - (kKeptFractionBits - 1) - kFractionBits - kHalfPiBits + scaled_top;
   const int error_bits = std::min(highest - kFractionErrorBits, 125) - 1;
   return {quadrant, numeric::TopWords(scaled), exponent, negative, error_bits};
 }

@@ -41,9 +41,9 @@ ReducedArgument Reduce(const ExtendedArgument& v);
 // sin v and cos v from sin r and cos r by the quadrant: the sine is cos r in
 // the odd quadrants, and each takes its sign from where v lies on the circle.
 struct QuadrantParts {
-  bool swapped;          // sin v = +-cos r, cos v = +-sin r
-  bool sine_negated;     // quadrants 2 and 3
-  bool cosine_negated;   // quadrants 1 and 2
+  bool swapped;         // sin v = +-cos r, cos v = +-sin r
+  bool sine_negated;    // quadrants 2 and 3
+  bool cosine_negated;  // quadrants 1 and 2
 };
 
 constexpr QuadrantParts PartsOfQuadrant(unsigned quadrant) {

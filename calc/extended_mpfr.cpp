@@ -102,9 +102,8 @@ int RoundedLogarithm(mpfr_ptr result, mpfr_srcptr v) {
     mpfr_init2(product, bits + kBits);
     const int exact = mpfr_log2(base_two_logarithm, v, kNearest);
     (void)mpfr_mul(product, base_two_logarithm, factor, kNearest);
-    const bool settled =
-        exact == 0 || mpfr_regular_p(product) == 0 ||
-        mpfr_can_round(product, bits - 1, kNearest, MPFR_RNDZ, kBits + 1) != 0;
+    const bool settled = exact == 0 || mpfr_regular_p(product) == 0 ||
+                         mpfr_can_round(product, bits - 1, kNearest, MPFR_RNDZ, kBits + 1) != 0;
     if (settled) ternary = mpfr_set(result, product, kNearest);
     mpfr_clears(base_two_logarithm, product, static_cast<mpfr_ptr>(nullptr));
     if (settled) break;

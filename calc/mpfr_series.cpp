@@ -134,8 +134,8 @@ class Number128 {
                       bool negative) {
     for (int i = 0; i < kLimbs; ++i) {
       const int position = i * GMP_NUMB_BITS;
-      limbs_[i] = static_cast<mp_limb_t>(significand.words[static_cast<std::size_t>(position / 64)] >>
-                                         (position % 64));
+      limbs_[i] = static_cast<mp_limb_t>(
+          significand.words[static_cast<std::size_t>(position / 64)] >> (position % 64));
     }
     mpfr_custom_init_set(value_, negative ? -MPFR_REGULAR_KIND : MPFR_REGULAR_KIND, exponent,
                          kWorkingBits, limbs_);
@@ -149,8 +149,7 @@ class Number128 {
       return;
     }
     // v 2^-126 = (normalized / 2^128) 2^(length - 126).
-    SetSignificand(numeric::ShiftLeft(v, 128 - length), length - kFixedFractionBits + scale,
-                   false);
+    SetSignificand(numeric::ShiftLeft(v, 128 - length), length - kFixedFractionBits + scale, false);
   }
 
   // |value| in fixed point, rounded down; |value| must be below 4.
@@ -160,7 +159,7 @@ class Number128 {
     for (int i = 0; i < kLimbs; ++i) {
       const int position = i * GMP_NUMB_BITS;
       significand.words[static_cast<std::size_t>(position / 64)] |= std::uint64_t{limbs_[i]}
-                                                                      << (position % 64);
+                                                                    << (position % 64);
     }
     // value = significand 2^(exponent - 128) = (significand 2^(exponent - 2)) u
     return numeric::ShiftRight(significand, static_cast<int>(2 - mpfr_get_exp(value_)));
@@ -177,8 +176,7 @@ class Number128 {
 
 // The rounding of every fast path (see the top of the file): `approximation`
 // within 2^-error_bits of the true value, relatively.
-bool RoundIfDetermined(mpfr_ptr result, mpfr_srcptr approximation, int error_bits,
-                       int& ternary) {
+bool RoundIfDetermined(mpfr_ptr result, mpfr_srcptr approximation, int error_bits, int& ternary) {
   if (mpfr_can_round(approximation, error_bits - 1, kNearest, MPFR_RNDZ, kResultBits + 1) == 0) {
     return false;
   }
@@ -257,7 +255,7 @@ bool FastLogarithm(mpfr_ptr result, mpfr_srcptr v, int& ternary) {
 // Declined: none of 200,000.
 bool FastExponential(mpfr_ptr result, mpfr_srcptr x, int& ternary) {
   constexpr int kErrorBits = 114;
-  constexpr mpfr_exp_t kFastExponent = 13;  // |x| < 2^13
+  constexpr mpfr_exp_t kFastExponent = 13;   // |x| < 2^13
   constexpr mpfr_exp_t kTinyExponent = -65;  // |x| < 2^-65
   if (mpfr_regular_p(x) == 0 || mpfr_get_exp(x) > kFastExponent) return false;
   if (mpfr_get_exp(x) <= kTinyExponent) {

@@ -9,6 +9,7 @@
 // says so (a carry, a borrow, the bits it needs), and its user checks that
 // where it is used, with a static_assert where the sizes are known.
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstddef>
@@ -64,7 +65,8 @@ template <std::size_t kWords>
 constexpr int BitLength(const UnsignedInteger<kWords>& value) {
   for (std::size_t index = kWords; index-- > 0;) {
     if (value.words[index] != 0) {
-      return static_cast<int>(index) * kWordBits + static_cast<int>(std::bit_width(value.words[index]));
+      return static_cast<int>(index) * kWordBits +
+             static_cast<int>(std::bit_width(value.words[index]));
     }
   }
   return 0;
@@ -124,7 +126,7 @@ template <std::size_t kProductWords, std::size_t A, std::size_t B>
 [[gnu::always_inline]] constexpr UnsignedInteger<kProductWords> Multiply(
     const UnsignedInteger<A>& a, const UnsignedInteger<B>& b) {
   UnsignedInteger<kProductWords> product;
-  for (std::size_t i = 0; i < A && i < kProductWords; ++i) {
+  for (std::size_t i = 0; i < std::min(A, kProductWords); ++i) {
     Word carry = 0;
     for (std::size_t j = 0; j < B && i + j < kProductWords; ++j) {
       const WordProduct part = MultiplyWords(a.words[i], b.words[j]);

@@ -109,8 +109,7 @@ constexpr auto kExactPowersOfTen = [] {
   // k > 0: 10^-k = 2^-k / 5^k, with floor(2^S / 5^k) found by exact
   // divisions by 5 (the floor of a floor is the floor of the quotient); it
   // keeps at least 128 bits, so its top 128 are those of 2^S / 5^k.
-  auto reciprocal =
-      numeric::ShiftLeft(TableInteger::FromWord(1), kReciprocalShift);
+  auto reciprocal = numeric::ShiftLeft(TableInteger::FromWord(1), kReciprocalShift);
   for (int k = 1; k <= kLargestScale; ++k) {
     (void)numeric::DivideBySmall(reciprocal, 5);
     numeric::ExpectFits(numeric::BitLength(reciprocal) >= 128);

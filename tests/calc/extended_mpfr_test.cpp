@@ -293,8 +293,8 @@ TEST(MpfrSeries, EachFastPathIsTaken) {
   }
   EXPECT_EQ(declined, 0) << "sin and cos";
   for (const bool negative : {false, true}) {
-    EXPECT_TRUE(calc::mpfr_series::FastExponential(
-        result.get(), FromParts(~0ULL, 13, negative).get(), ternary));
+    EXPECT_TRUE(calc::mpfr_series::FastExponential(result.get(),
+                                                   FromParts(~0ULL, 13, negative).get(), ternary));
     EXPECT_FALSE(calc::mpfr_series::FastExponential(
         result.get(), FromParts(1ULL << 63, 14, negative).get(), ternary));
   }
@@ -305,8 +305,8 @@ TEST(MpfrLayerSineAndCosine, GiveTheSameBitsAsMpfr) {
   // The smallest magnitudes, either side of 2^-32, below which no series is
   // needed, and the large ones up to the range's end.
   for (const bool negative : {false, true}) {
-    for (const long exponent : {-16000L, -100L, -33L, -32L, -31L, 13L, 14L, 40L, 64L, 65L, 1000L,
-                                16384L}) {
+    for (const long exponent :
+         {-16000L, -100L, -33L, -32L, -31L, 13L, 14L, 40L, 64L, 65L, 1000L, 16384L}) {
       arguments.push_back(FromParts(1ULL << 63, exponent, negative));
       arguments.push_back(FromParts(~0ULL, exponent, negative));
     }
