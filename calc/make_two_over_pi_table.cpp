@@ -28,25 +28,27 @@ constexpr int kPrecision = kTableWords * 64 + kGuardBits;  // fraction bits of t
 
 // A non-negative fixed-point number, value * 2^-kPrecision, with two integer
 // bits (pi and 16 arctan(1/5) lie below 4) and one for the doubling below.
-using Fixed = numeric::UnsignedInteger<numeric::WordsFor(kPrecision + 3)>;
+using TableNumber = numeric::UnsignedInteger<numeric::WordsFor(kPrecision + 3)>;
 
-Fixed One() { return numeric::ShiftLeft(Fixed::FromWord(1), kPrecision); }
+TableNumber One() { return numeric::ShiftLeft(TableNumber::FromWord(1), kPrecision); }
 
-void Add(Fixed& sum, const Fixed& addend) { numeric::ExpectFits(numeric::Add(sum, addend) == 0); }
+void Add(TableNumber& sum, const TableNumber& addend) {
+  numeric::ExpectFits(numeric::Add(sum, addend) == 0);
+}
 
 // For subtrahend <= difference.
-void Subtract(Fixed& difference, const Fixed& subtrahend) {
+void Subtract(TableNumber& difference, const TableNumber& subtrahend) {
   numeric::ExpectFits(numeric::Subtract(difference, subtrahend) == 0);
 }
 
 // arctan(1/x) = 1/x - 1/(3 x^3) + 1/(5 x^5) - ..., each term truncated.
-Fixed ArcTangentOfReciprocal(std::uint32_t x) {
-  Fixed sum;
-  Fixed negative_terms;
-  Fixed power = One();
+TableNumber ArcTangentOfReciprocal(std::uint32_t x) {
+  TableNumber sum;
+  TableNumber negative_terms;
+  TableNumber power = One();
   (void)numeric::DivideBySmall(power, x);  // 1 / x^(2k+1)
   for (std::uint32_t k = 0; !numeric::IsZero(power); ++k) {
-    Fixed term = power;
+    TableNumber term = power;
     (void)numeric::DivideBySmall(term, 2 * k + 1);
     Add(k % 2 == 0 ? sum : negative_terms, term);
     (void)numeric::DivideBySmall(power, x * x);
@@ -56,10 +58,10 @@ Fixed ArcTangentOfReciprocal(std::uint32_t x) {
 }
 
 // pi = 16 arctan(1/5) - 4 arctan(1/239).
-Fixed Pi() {
-  Fixed pi = ArcTangentOfReciprocal(5);
+TableNumber Pi() {
+  TableNumber pi = ArcTangentOfReciprocal(5);
   numeric::ExpectFits(numeric::MultiplyByWord(pi, 16) == 0);
-  Fixed small = ArcTangentOfReciprocal(239);
+  TableNumber small = ArcTangentOfReciprocal(239);
   numeric::ExpectFits(numeric::MultiplyByWord(small, 4) == 0);
   Subtract(pi, small);
   return pi;
@@ -68,8 +70,8 @@ Fixed Pi() {
 // The bits of 2/pi after the point, by long division, as 64-bit words: the
 // remainder stays below pi, so doubling it stays below 8.
 std::vector<std::uint64_t> TwoOverPiWords(int count) {
-  const Fixed pi = Pi();
-  Fixed remainder = numeric::ShiftLeft(One(), 1);  // 2, below pi: the integer part is 0
+  const TableNumber pi = Pi();
+  TableNumber remainder = numeric::ShiftLeft(One(), 1);  // 2, below pi: the integer part is 0
   std::vector<std::uint64_t> words;
   for (int w = 0; w < count; ++w) {
     std::uint64_t word = 0;

@@ -65,7 +65,7 @@ struct SineCosine {
 }
 
 // significand * 2^(exponent - 64), exactly: a 64-bit significand fits.
-constexpr long double ExtendedOf(std::uint64_t significand, int exponent) {
+constexpr long double ValueOf(std::uint64_t significand, int exponent) {
   long double value = static_cast<long double>(significand);
   for (int i = 64; i > exponent; --i) value /= 2;
   for (int i = 64; i < exponent; ++i) value *= 2;
@@ -77,14 +77,14 @@ constexpr long double ExtendedOf(std::uint64_t significand, int exponent) {
 [[gnu::always_inline]] inline long double Exponential(long double v) {
   using constants::kLn2;
   using constants::kLog2E;
-  constexpr long double kLog2OfE = ExtendedOf(constants::Rounded64(kLog2E), kLog2E.exponent);
+  constexpr long double kLog2OfE = ValueOf(constants::Rounded64(kLog2E), kLog2E.exponent);
   // ln 2 in two parts: its first 32 bits, so that n * kLn2High is exact for
   // any n the range gives, and the next 64, rounded to nearest.
   constexpr std::uint64_t kHigh32 = 0xffffffff00000000;
-  constexpr long double kLn2High = ExtendedOf(kLn2.high & kHigh32, kLn2.exponent);
+  constexpr long double kLn2High = ValueOf(kLn2.high & kHigh32, kLn2.exponent);
   constexpr long double kLn2Low =
-      ExtendedOf(constants::Rounded64({kLn2.high << 32 | kLn2.low >> 32, kLn2.low << 32, 0}),
-                 kLn2.exponent - 32);
+      ValueOf(constants::Rounded64({kLn2.high << 32 | kLn2.low >> 32, kLn2.low << 32, 0}),
+              kLn2.exponent - 32);
   // e^v = 2^n * e^r with n = round(v / ln 2) and |r| <= ln 2 / 2.
   const long double n = RoundToInteger(v * kLog2OfE);
   const long double r = (v - n * kLn2High) - n * kLn2Low;

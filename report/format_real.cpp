@@ -339,10 +339,12 @@ using CompareInteger = numeric::UnsignedInteger<numeric::WordsFor(CompareScaledB
 // value * 5^count into value, the room for it derived above.
 void MultiplyByPowerOfFive(CompareInteger& value, int count) {
   constexpr uint64_t kFiveToThe27 = 7450580596923828125;  // the largest power of 5 in 64 bits
-  for (; count >= 27; count -= 27) (void)numeric::MultiplyByWord(value, kFiveToThe27);
+  for (; count >= 27; count -= 27) {
+    numeric::ExpectFits(numeric::MultiplyByWord(value, kFiveToThe27) == 0);
+  }
   uint64_t rest = 1;
   for (; count > 0; --count) rest *= 5;
-  (void)numeric::MultiplyByWord(value, rest);
+  numeric::ExpectFits(numeric::MultiplyByWord(value, rest) == 0);
 }
 
 }  // namespace
@@ -354,6 +356,7 @@ int CompareScaled(uint64_t significand, int binary_exponent, int decimal_exponen
   CompareInteger left = CompareInteger::FromWord(significand);
   CompareInteger right = CompareInteger::FromWord(n);
   CompareInteger& doubled = twos >= 0 ? left : right;
+  numeric::ExpectFits(numeric::BitLength(doubled) + std::abs(twos) <= CompareInteger::kBits);
   doubled = numeric::ShiftLeft(doubled, std::abs(twos));
   MultiplyByPowerOfFive(fives >= 0 ? left : right, std::abs(fives));
   return numeric::Compare(left, right);
