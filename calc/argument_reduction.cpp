@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <iterator>
 
 #include "calc/constants.h"
 #include "calc/two_over_pi.h"
+#include "numeric/extended_bits.h"
 
 // Why integer arithmetic, and one way for every argument: the product of the
 // argument's 64-bit significand with a 256-bit window of 2/pi gives the
@@ -34,6 +36,13 @@ UnsignedInteger<4> TwoOverPiWindow(int first) {
   }
   return window;
 }
+
+// The largest finite exponent's window, and the word after it, lie inside the
+// table.
+constexpr int kLargestExponent =
+    numeric::kExtendedExponentMask - 1 - numeric::kExtendedExponentBias;
+static_assert((kLargestExponent - 64 - 1 + kTwoOverPiLeadingZeroBits) / 64 + 4 <
+              static_cast<int>(std::size(kTwoOverPiWords)));
 
 // pi/4's significand is pi/2's, with the exponent one lower: a significand up
 // to its top 64 bits with pi/4's exponent is below pi/4.
