@@ -13,18 +13,22 @@
 // value y with |y' - y| <= 2^-q |y|, a bound derived beside each path below,
 // and asks mpfr_can_round(y', q - 1, RNDN, RNDZ, 65): whether every value
 // within 2^(EXP(y') - (q - 1)) of y', which holds y (|y| < 2^EXP(y') (1 +
-// 2^-q)), rounds the same way toward zero at 65 bits. That settles both the
-// rounding to nearest at 64 bits and its direction, the ternary value: a
-// 65-bit number inside the interval would be a 64-bit number or a midpoint
-// between two, and none is excluded that way only if y is neither. Here y
-// never is: the logarithm of a v that is no power of two, and the
-// exponential, sine and cosine of a non-zero argument, are transcendental.
-// The powers of two, a zero argument and the tiny ones, whose rounding is
-// known without a series, are settled before.
+// 2^-q)), rounds the same way toward zero at 65 bits. The 65-bit numbers are
+// the 64-bit ones and the midpoints between them, so such an interval lies
+// inside one half of a gap between 64-bit numbers: its rounding to nearest
+// at 64 bits is one value, and the side of it that y lies on, the ternary
+// value, is known too. That can only fail to hold for a y that is itself a
+// 64-bit number or a midpoint, which no interval excludes; here y never is:
+// the logarithm of a v that is no power of two, and the exponential, sine
+// and cosine of a non-zero argument, are transcendental. The powers of two,
+// a zero argument and the tiny ones, whose rounding is known without a
+// series, are settled before.
 //
-// The decline rates measured over 200,000 random arguments of each path (the
-// logarithm over the whole range, the exponential for |x| < 2^13, sine and
-// cosine for |v| up to 2^64) are stated beside each path.
+// The decline rates were measured over 200,000 random arguments (random
+// significands, exponents uniform) per range: the logarithm over the whole
+// range and over [1/4, 4); the exponential over |x| in [2^-71, 2^13) and
+// [1/2, 2^13); sine and cosine over |v| in [2^-71, 2^14), [2^-41, 2^16384)
+// and [1/2, 8). Each is stated beside its path.
 
 namespace calc::mpfr_series {
 namespace {
