@@ -44,12 +44,6 @@ constexpr int kLargestExponent =
 static_assert((kLargestExponent - 64 - 1 + kTwoOverPiLeadingZeroBits) / 64 + 4 <
               static_cast<int>(std::size(kTwoOverPiWords)));
 
-// pi/4's significand is pi/2's, with the exponent one lower: a significand up
-// to its top 64 bits with pi/4's exponent is below pi/4.
-constexpr Word kQuarterPiSignificand = constants::kHalfPi.high;
-// (pi/2 is 0.785... * 2^1, pi/4 is 1.57... * 2^-1).
-constexpr int kQuarterPiExponent = constants::kHalfPi.exponent - 2;
-
 // The product of the significand with the window is |v| * 2/pi with its point
 // 254 bits up, modulo 4: the two bits above the point, the top of its last
 // word, are the quadrant; the 254 below, the fraction.
@@ -114,11 +108,6 @@ ReducedArgument TimesHalfPi(const UnsignedInteger<4>& fraction, unsigned quadran
 }
 
 }  // namespace
-
-bool NeedsNoReduction(const ExtendedArgument& v) {
-  return v.exponent < kQuarterPiExponent ||
-         (v.exponent == kQuarterPiExponent && v.significand <= kQuarterPiSignificand);
-}
 
 ReducedArgument Reduce(const ExtendedArgument& v) {
   const Quadrant q = QuadrantOf(v.significand, v.exponent);

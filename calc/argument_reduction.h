@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "calc/constants.h"
 #include "numeric/unsigned_integer.h"
 
 namespace calc {
@@ -33,7 +34,15 @@ struct ReducedArgument {
 };
 
 // |v| <= pi/4, zero and the subnormals included: v is its own r, quadrant 0.
-bool NeedsNoReduction(const ExtendedArgument& v);
+// pi/4's significand is pi/2's top 64 bits, which a significand up to them
+// with pi/4's exponent stays below (pi/2 is 0.785... * 2^1, pi/4 is
+// 1.57... * 2^-1).
+constexpr bool NeedsNoReduction(const ExtendedArgument& v) {
+  constexpr std::uint64_t kQuarterPiSignificand = constants::kHalfPi.high;
+  constexpr int kQuarterPiExponent = constants::kHalfPi.exponent - 2;
+  return v.exponent < kQuarterPiExponent ||
+         (v.exponent == kQuarterPiExponent && v.significand <= kQuarterPiSignificand);
+}
 
 // For a finite v with |v| > pi/4.
 ReducedArgument Reduce(const ExtendedArgument& v);
