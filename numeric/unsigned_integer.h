@@ -48,8 +48,6 @@ struct UnsignedInteger {
     result.words[0] = value;
     return result;
   }
-
-  friend constexpr bool operator==(const UnsignedInteger&, const UnsignedInteger&) = default;
 };
 
 template <std::size_t kWords>
