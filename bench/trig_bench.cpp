@@ -26,6 +26,9 @@ long double BareCosine(long double v) {
   return cosine;
 }
 
+long double Sine(long double v) { return calc::SineAndCosine(v).sine; }
+long double Cosine(long double v) { return calc::SineAndCosine(v).cosine; }
+
 // Uniform in (-scale - spread, -scale] and [scale, scale + spread), signs mixed.
 std::vector<long double> Arguments(long double scale, long double spread) {
   std::mt19937_64 random(12);
@@ -60,13 +63,13 @@ void Evaluate(benchmark::State& state) {
 }
 
 BENCHMARK(Evaluate<BareSine, Ordinary>)->Name("fsin/ordinary");
-BENCHMARK(Evaluate<calc::Sine, Ordinary>)->Name("Sine/ordinary");
+BENCHMARK(Evaluate<Sine, Ordinary>)->Name("Sine/ordinary");
 BENCHMARK(Evaluate<BareCosine, Ordinary>)->Name("fcos/ordinary");
-BENCHMARK(Evaluate<calc::Cosine, Ordinary>)->Name("Cosine/ordinary");
+BENCHMARK(Evaluate<Cosine, Ordinary>)->Name("Cosine/ordinary");
 BENCHMARK(Evaluate<BareSine, Large>)->Name("fsin/near_1e12");
-BENCHMARK(Evaluate<calc::Sine, Large>)->Name("Sine/near_1e12");
+BENCHMARK(Evaluate<Sine, Large>)->Name("Sine/near_1e12");
 BENCHMARK(Evaluate<BareCosine, Large>)->Name("fcos/near_1e12");
-BENCHMARK(Evaluate<calc::Cosine, Large>)->Name("Cosine/near_1e12");
+BENCHMARK(Evaluate<Cosine, Large>)->Name("Cosine/near_1e12");
 
 }  // namespace
 

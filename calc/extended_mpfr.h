@@ -6,7 +6,9 @@
 // invalid operation, an infinity made from a finite operand by division or by
 // the logarithm is a division by zero, a finite result beyond the range an
 // overflow. NaN operands pass through quietly, as on the x87; both comparisons
-// fault on them.
+// fault on them. calc/extended_mpfr.cpp is MPFR's plumbing and those tests;
+// the logarithm, exponential, sine and cosine try their series first
+// (calc/mpfr_series.h).
 
 #include <mpfr.h>
 

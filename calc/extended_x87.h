@@ -6,8 +6,8 @@
 //   calc/x87.h           one helper per x87 instruction the formula needs, and
 //                        the exponential built from them
 //   calc/trigonometry.h  sine and cosine of any argument: the reduction
-//                        against the digits of 2/pi (calc/trigonometry.cpp,
-//                        calc/two_over_pi.h) before the x87's fsincos
+//                        both layers share (calc/argument_reduction.h)
+//                        before the x87's fsincos
 
 #include "calc/trigonometry.h"
 #include "calc/x87.h"

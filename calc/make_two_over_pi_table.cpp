@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "numeric/unsigned_integer.h"
+
 namespace {
 
 // Enough 64-bit words of 2/pi for every finite extended argument: the window
@@ -24,120 +26,59 @@ constexpr int kLeadingZeroWords = 2;  // the integer part and the bits above it
 constexpr int kGuardBits = 128;
 constexpr int kPrecision = kTableWords * 64 + kGuardBits;  // fraction bits of the fixed point
 
-// A non-negative fixed-point number: an integer of 32-bit limbs, least
-// significant first, standing for value / 2^kPrecision.
-class Fixed {
- public:
-  static Fixed One() {
-    Fixed one;
-    one.limbs_[kPrecision / 32] = 1;
-    return one;
-  }
+// A non-negative fixed-point number, value * 2^-kPrecision, with two integer
+// bits (pi and 16 arctan(1/5) lie below 4) and one for the doubling below.
+using TableNumber = numeric::UnsignedInteger<numeric::WordsFor(kPrecision + 3)>;
 
-  void MultiplyBy(std::uint32_t factor) {
-    std::uint64_t carry = 0;
-    for (std::uint32_t& limb : limbs_) {
-      const std::uint64_t product = std::uint64_t{limb} * factor + carry;
-      limb = static_cast<std::uint32_t>(product);
-      carry = product >> 32;
-    }
-  }
+TableNumber One() { return numeric::ShiftLeft(TableNumber::FromWord(1), kPrecision); }
 
-  // Truncating.
-  void DivideBy(std::uint32_t divisor) {
-    std::uint64_t remainder = 0;
-    for (std::size_t i = limbs_.size(); i-- > 0;) {
-      const std::uint64_t part = (remainder << 32) | limbs_[i];
-      limbs_[i] = static_cast<std::uint32_t>(part / divisor);
-      remainder = part % divisor;
-    }
-  }
+void Add(TableNumber& sum, const TableNumber& addend) {
+  numeric::ExpectFits(numeric::Add(sum, addend) == 0);
+}
 
-  void Add(const Fixed& other) {
-    std::uint64_t carry = 0;
-    for (std::size_t i = 0; i < limbs_.size(); ++i) {
-      const std::uint64_t sum = std::uint64_t{limbs_[i]} + other.limbs_[i] + carry;
-      limbs_[i] = static_cast<std::uint32_t>(sum);
-      carry = sum >> 32;
-    }
-  }
-
-  // For other <= this.
-  void Subtract(const Fixed& other) {
-    std::uint64_t borrow = 0;
-    for (std::size_t i = 0; i < limbs_.size(); ++i) {
-      const std::uint64_t difference = std::uint64_t{limbs_[i]} - other.limbs_[i] - borrow;
-      limbs_[i] = static_cast<std::uint32_t>(difference);
-      borrow = (difference >> 32) & 1;
-    }
-  }
-
-  void Double() {
-    std::uint32_t carry = 0;
-    for (std::uint32_t& limb : limbs_) {
-      const std::uint32_t next_carry = limb >> 31;
-      limb = (limb << 1) | carry;
-      carry = next_carry;
-    }
-  }
-
-  bool IsZero() const {
-    for (const std::uint32_t limb : limbs_) {
-      if (limb != 0) return false;
-    }
-    return true;
-  }
-
-  friend bool operator>=(const Fixed& a, const Fixed& b) {
-    for (std::size_t i = a.limbs_.size(); i-- > 0;) {
-      if (a.limbs_[i] != b.limbs_[i]) return a.limbs_[i] > b.limbs_[i];
-    }
-    return true;
-  }
-
- private:
-  // The fraction, and a few integer bits above it (pi * 2 and some).
-  std::vector<std::uint32_t> limbs_ = std::vector<std::uint32_t>(kPrecision / 32 + 1);
-};
+// For subtrahend <= difference.
+void Subtract(TableNumber& difference, const TableNumber& subtrahend) {
+  numeric::ExpectFits(numeric::Subtract(difference, subtrahend) == 0);
+}
 
 // arctan(1/x) = 1/x - 1/(3 x^3) + 1/(5 x^5) - ..., each term truncated.
-Fixed ArcTangentOfReciprocal(std::uint32_t x) {
-  Fixed sum;
-  Fixed negative_terms;
-  Fixed power = Fixed::One();
-  power.DivideBy(x);  // 1 / x^(2k+1)
-  for (std::uint32_t k = 0; !power.IsZero(); ++k) {
-    Fixed term = power;
-    term.DivideBy(2 * k + 1);
-    (k % 2 == 0 ? sum : negative_terms).Add(term);
-    power.DivideBy(x * x);
+TableNumber ArcTangentOfReciprocal(std::uint32_t x) {
+  TableNumber sum;
+  TableNumber negative_terms;
+  TableNumber power = One();
+  (void)numeric::DivideBySmall(power, x);  // 1 / x^(2k+1)
+  for (std::uint32_t k = 0; !numeric::IsZero(power); ++k) {
+    TableNumber term = power;
+    (void)numeric::DivideBySmall(term, 2 * k + 1);
+    Add(k % 2 == 0 ? sum : negative_terms, term);
+    (void)numeric::DivideBySmall(power, x * x);
   }
-  sum.Subtract(negative_terms);
+  Subtract(sum, negative_terms);
   return sum;
 }
 
 // pi = 16 arctan(1/5) - 4 arctan(1/239).
-Fixed Pi() {
-  Fixed pi = ArcTangentOfReciprocal(5);
-  pi.MultiplyBy(16);
-  Fixed small = ArcTangentOfReciprocal(239);
-  small.MultiplyBy(4);
-  pi.Subtract(small);
+TableNumber Pi() {
+  TableNumber pi = ArcTangentOfReciprocal(5);
+  numeric::ExpectFits(numeric::MultiplyByWord(pi, 16) == 0);
+  TableNumber small = ArcTangentOfReciprocal(239);
+  numeric::ExpectFits(numeric::MultiplyByWord(small, 4) == 0);
+  Subtract(pi, small);
   return pi;
 }
 
-// The bits of 2/pi after the point, by long division, as 64-bit words.
+// The bits of 2/pi after the point, by long division, as 64-bit words: the
+// remainder stays below pi, so doubling it stays below 8.
 std::vector<std::uint64_t> TwoOverPiWords(int count) {
-  const Fixed pi = Pi();
-  Fixed remainder = Fixed::One();
-  remainder.Double();  // 2, below pi: the integer part is 0
+  const TableNumber pi = Pi();
+  TableNumber remainder = numeric::ShiftLeft(One(), 1);  // 2, below pi: the integer part is 0
   std::vector<std::uint64_t> words;
   for (int w = 0; w < count; ++w) {
     std::uint64_t word = 0;
     for (int bit = 0; bit < 64; ++bit) {
-      remainder.Double();
-      const bool set = remainder >= pi;
-      if (set) remainder.Subtract(pi);
+      remainder = numeric::ShiftLeft(remainder, 1);
+      const bool set = numeric::Compare(remainder, pi) >= 0;
+      if (set) Subtract(remainder, pi);
       word = (word << 1) | (set ? 1 : 0);
     }
     words.push_back(word);

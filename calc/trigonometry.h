@@ -6,9 +6,9 @@
 // The x87's own fsin and fcos reduce a large argument with a 66-bit pi, so
 // next to a multiple of pi/2 and for large arguments they lose most of their
 // digits, and from 2^63 on they leave the argument unchanged. Here every finite
-// argument is reduced first, in integer arithmetic against the digits of 2/pi,
-// to v = k pi/2 + r with |r| <= pi/4, where the instruction is accurate; k
-// picks sine or cosine and the sign.
+// argument beyond pi/4 is reduced first (calc/argument_reduction.h) to
+// v = k pi/2 + r with |r| <= pi/4, where the instruction is accurate; k picks
+// sine or cosine and the sign.
 //
 // No finite argument raises a floating-point exception on the way; an
 // infinite one reaches the instruction as it is and is an invalid operation
@@ -20,8 +20,5 @@ namespace calc {
 
 // sin(v) and cos(v), v in radians, from one reduction of v.
 x87::SineCosine SineAndCosine(long double v);
-
-inline long double Sine(long double v) { return SineAndCosine(v).sine; }
-inline long double Cosine(long double v) { return SineAndCosine(v).cosine; }
 
 }  // namespace calc

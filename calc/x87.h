@@ -6,6 +6,10 @@
 // Volatile, so that no fault is moved out of its call or dropped with an unused
 // result.
 
+#include <cstdint>
+
+#include "calc/constants.h"
+
 namespace calc::x87 {
 
 // sqrt(v), correctly rounded; negative v (but not -0) is an invalid operation.
@@ -60,13 +64,27 @@ struct SineCosine {
   return scaled;
 }
 
-// e^v, to a few units in the last place of the 64-bit significand, for the
-// |v| < 2^13 or so that a logarithm of a binary64 value and its fractions give.
+// significand * 2^(exponent - 64), exactly: a 64-bit significand fits.
+constexpr long double ValueOf(std::uint64_t significand, int exponent) {
+  long double value = static_cast<long double>(significand);
+  for (int i = 64; i > exponent; --i) value /= 2;
+  for (int i = 64; i < exponent; ++i) value *= 2;
+  return value;
+}
+
+// e^v to within 2 units in the last place of the 64-bit significand, over
+// the range of calc/extended.h's contract.
 [[gnu::always_inline]] inline long double Exponential(long double v) {
-  constexpr long double kLog2OfE = 0xb.8aa3b295c17f0bcp-3L;
-  // ln 2 in two parts: 32 bits, so that n * kLn2High is exact, and the rest.
-  constexpr long double kLn2High = 0xb.17217f7p-4L;
-  constexpr long double kLn2Low = 0xd.1cf79abc9e3b398p-36L;
+  using constants::kLn2;
+  using constants::kLog2E;
+  constexpr long double kLog2OfE = ValueOf(constants::Rounded64(kLog2E), kLog2E.exponent);
+  // ln 2 in two parts: its first 32 bits, so that n * kLn2High is exact for
+  // any n the range gives, and the next 64, rounded to nearest.
+  constexpr std::uint64_t kHigh32 = 0xffffffff00000000;
+  constexpr long double kLn2High = ValueOf(kLn2.high & kHigh32, kLn2.exponent);
+  constexpr long double kLn2Low =
+      ValueOf(constants::Rounded64({kLn2.high << 32 | kLn2.low >> 32, kLn2.low << 32, 0}),
+              kLn2.exponent - 32);
   // e^v = 2^n * e^r with n = round(v / ln 2) and |r| <= ln 2 / 2.
   const long double n = RoundToInteger(v * kLog2OfE);
   const long double r = (v - n * kLn2High) - n * kLn2Low;

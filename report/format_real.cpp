@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "numeric/binary64.h"
+#include "numeric/unsigned_integer.h"
 #include "numeric/wide_multiply.h"
 #include "report/format_real_figure.h"
 #include "report/format_real_layout.h"
@@ -60,101 +61,7 @@
 namespace report::detail {
 namespace {
 
-using std::uint32_t;
 using std::uint64_t;
-
-// ---------------------------------------------------------------------------
-// Unsigned integers of up to 1280 bits, for the tables and the exact fallback.
-
-class BigNumber {
- public:
-  constexpr explicit BigNumber(uint64_t value) {
-    limbs_[0] = static_cast<uint32_t>(value);
-    limbs_[1] = static_cast<uint32_t>(value >> 32);
-    size_ = limbs_[1] != 0 ? 2 : (limbs_[0] != 0 ? 1 : 0);
-  }
-
-  constexpr void Multiply(uint32_t factor) {
-    uint64_t carry = 0;
-    for (int i = 0; i < size_; ++i) {
-      const uint64_t product = uint64_t{limbs_[Index(i)]} * factor + carry;
-      limbs_[Index(i)] = static_cast<uint32_t>(product);
-      carry = product >> 32;
-    }
-    if (carry != 0) limbs_[Index(size_++)] = static_cast<uint32_t>(carry);
-  }
-
-  constexpr void MultiplyByPowerOfFive(int count) {
-    constexpr uint32_t kFiveToThe13 = 1220703125;  // the largest power of 5 in 32 bits
-    for (; count >= 13; count -= 13) Multiply(kFiveToThe13);
-    uint32_t rest = 1;
-    for (; count > 0; --count) rest *= 5;
-    Multiply(rest);
-  }
-
-  // Truncating division by a small divisor.
-  constexpr void Divide(uint32_t divisor) {
-    uint64_t remainder = 0;
-    for (int i = size_ - 1; i >= 0; --i) {
-      const uint64_t part = (remainder << 32) | limbs_[Index(i)];
-      limbs_[Index(i)] = static_cast<uint32_t>(part / divisor);
-      remainder = part % divisor;
-    }
-    while (size_ > 0 && limbs_[Index(size_ - 1)] == 0) --size_;
-  }
-
-  constexpr void ShiftLeft(int bits) {
-    if (size_ == 0) return;
-    const int whole = bits / 32;
-    const int part = bits % 32;
-    int size = size_ + whole + 1;
-    for (int i = size - 1; i >= whole; --i) {
-      const int from = i - whole;
-      const uint32_t high = from < size_ ? limbs_[Index(from)] : 0;
-      const uint32_t low = from >= 1 ? limbs_[Index(from - 1)] : 0;
-      limbs_[Index(i)] = part == 0 ? high : (high << part) | (low >> (32 - part));
-    }
-    for (int i = 0; i < whole; ++i) limbs_[Index(i)] = 0;
-    while (size > 0 && limbs_[Index(size - 1)] == 0) --size;
-    size_ = size;
-  }
-
-  constexpr int BitLength() const {
-    return size_ == 0
-               ? 0
-               : (size_ - 1) * 32 + static_cast<int>(std::bit_width(limbs_[Index(size_ - 1)]));
-  }
-
-  // The 64 bits from bit `first` up; bits below 0 read as zeros.
-  constexpr uint64_t Bits64(int first) const {
-    uint64_t bits = 0;
-    for (int i = 63; i >= 0; --i) bits = (bits << 1) | Bit(first + i);
-    return bits;
-  }
-
-  friend constexpr int Compare(const BigNumber& a, const BigNumber& b) {
-    if (a.size_ != b.size_) return a.size_ < b.size_ ? -1 : 1;
-    for (int i = a.size_ - 1; i >= 0; --i) {
-      if (a.limbs_[Index(i)] != b.limbs_[Index(i)]) {
-        return a.limbs_[Index(i)] < b.limbs_[Index(i)] ? -1 : 1;
-      }
-    }
-    return 0;
-  }
-
- private:
-  static constexpr int kLimbs = 40;
-
-  static constexpr std::size_t Index(int i) { return static_cast<std::size_t>(i); }
-
-  constexpr uint64_t Bit(int position) const {
-    if (position < 0 || position >= size_ * 32) return 0;
-    return (limbs_[Index(position / 32)] >> (position % 32)) & 1u;
-  }
-
-  std::array<uint32_t, kLimbs> limbs_{};
-  int size_ = 0;
-};
 
 // ---------------------------------------------------------------------------
 // The powers of ten.
@@ -171,9 +78,21 @@ struct ExactPowerOfTen {
   int exponent;
 };
 
-constexpr ExactPowerOfTen TopBits(const BigNumber& number, int exponent) {
-  const int first = number.BitLength() - 128;
-  return {number.Bits64(first + 64), number.Bits64(first), exponent + first};
+// 5^k has at most this many bits (2.321929 is above log2(5)).
+constexpr int MaxBitsOfPowerOfFive(int k) { return static_cast<int>(k * 2321929LL / 1000000) + 1; }
+
+// For k > 0 the table divides 2^kReciprocalShift by 5^k, which leaves the
+// quotient its 128 bits and more.
+constexpr int kReciprocalShift = MaxBitsOfPowerOfFive(kLargestScale) + 128;
+// The table's integers: 5^-kSmallestScale and 2^kReciprocalShift.
+using TableInteger = numeric::UnsignedInteger<numeric::WordsFor(
+    std::max(MaxBitsOfPowerOfFive(-kSmallestScale), kReciprocalShift + 1))>;
+
+template <std::size_t kWords>
+constexpr ExactPowerOfTen PowerOfTenFrom(const numeric::UnsignedInteger<kWords>& number,
+                                         int exponent) {
+  const numeric::UnsignedInteger<2> top = numeric::TopWords(number);
+  return {top.words[1], top.words[0], exponent + numeric::BitLength(number) - 128};
 }
 
 constexpr auto kExactPowersOfTen = [] {
@@ -182,19 +101,19 @@ constexpr auto kExactPowersOfTen = [] {
     return table[static_cast<std::size_t>(k - kSmallestScale)];
   };
   // k <= 0: 10^-k = 5^-k * 2^-k, with 5^-k exact.
-  BigNumber power_of_five(1);
+  auto power_of_five = TableInteger::FromWord(1);
   for (int k = 0; k >= kSmallestScale; --k) {
-    at(k) = TopBits(power_of_five, -k);
-    power_of_five.Multiply(5);
+    at(k) = PowerOfTenFrom(power_of_five, -k);
+    numeric::ExpectFits(numeric::MultiplyByWord(power_of_five, 5) == 0);
   }
-  // k > 0: 10^-k = 2^-k / 5^k, with floor(2^1024 / 5^k) found by exact
-  // divisions by 5 (the floor of a floor is the floor of the quotient).
-  constexpr int kReciprocalShift = 1024;
-  BigNumber reciprocal(1);
-  reciprocal.ShiftLeft(kReciprocalShift);
+  // k > 0: 10^-k = 2^-k / 5^k, with floor(2^S / 5^k) found by exact
+  // divisions by 5 (the floor of a floor is the floor of the quotient); it
+  // keeps at least 128 bits, so its top 128 are those of 2^S / 5^k.
+  auto reciprocal = numeric::ShiftLeft(TableInteger::FromWord(1), kReciprocalShift);
   for (int k = 1; k <= kLargestScale; ++k) {
-    reciprocal.Divide(5);
-    at(k) = TopBits(reciprocal, -k - kReciprocalShift);
+    (void)numeric::DivideBySmall(reciprocal, 5);
+    numeric::ExpectFits(numeric::BitLength(reciprocal) >= 128);
+    at(k) = PowerOfTenFrom(reciprocal, -k - kReciprocalShift);
   }
   return table;
 }();
@@ -390,15 +309,57 @@ Figure FigureOf(double value) {
   return figure;
 }
 
+namespace {
+
+// The most bits either side of CompareScaled can have, over every finite
+// binary64 value m * 2^e and its scale k: m below 2^53 and n below 2^64, each
+// with the powers of 2 and 5 that fall on its side.
+constexpr int CompareScaledBits() {
+  int most = 0;
+  const auto take = [&](int binary_log, int e) {
+    const int k = FloorLog10OfPowerOfTwo(binary_log) - 17;
+    const int twos = e - k;
+    const int fives = -k;
+    const int left = 53 + std::max(twos, 0) + MaxBitsOfPowerOfFive(std::max(fives, 0));
+    const int right = 64 + std::max(-twos, 0) + MaxBitsOfPowerOfFive(std::max(-fives, 0));
+    most = std::max({most, left, right});
+  };
+  constexpr int kSubnormalExponent = numeric::kBinary64SmallestBinaryLog;
+  for (int bits = 1; bits <= numeric::kBinary64FractionBits; ++bits) {
+    take(kSubnormalExponent + bits - 1, kSubnormalExponent);
+  }
+  for (int biased = 1; biased < numeric::kBinary64ExponentField; ++biased) {
+    const int e = biased - numeric::kBinary64LastPlaceBias;
+    take(e + numeric::kBinary64FractionBits, e);
+  }
+  return most;
+}
+using CompareInteger = numeric::UnsignedInteger<numeric::WordsFor(CompareScaledBits())>;
+
+// value * 5^count into value, the room for it derived above.
+void MultiplyByPowerOfFive(CompareInteger& value, int count) {
+  constexpr uint64_t kFiveToThe27 = 7450580596923828125;  // the largest power of 5 in 64 bits
+  for (; count >= 27; count -= 27) {
+    numeric::ExpectFits(numeric::MultiplyByWord(value, kFiveToThe27) == 0);
+  }
+  uint64_t rest = 1;
+  for (; count > 0; --count) rest *= 5;
+  numeric::ExpectFits(numeric::MultiplyByWord(value, rest) == 0);
+}
+
+}  // namespace
+
 int CompareScaled(uint64_t significand, int binary_exponent, int decimal_exponent, uint64_t n) {
   // Compare m * 2^twos * 5^fives with n, each negative power moved to n's side.
   const int twos = binary_exponent - decimal_exponent;
   const int fives = -decimal_exponent;
-  BigNumber left(significand);
-  BigNumber right(n);
-  (twos >= 0 ? left : right).ShiftLeft(std::abs(twos));
-  (fives >= 0 ? left : right).MultiplyByPowerOfFive(std::abs(fives));
-  return Compare(left, right);
+  CompareInteger left = CompareInteger::FromWord(significand);
+  CompareInteger right = CompareInteger::FromWord(n);
+  CompareInteger& doubled = twos >= 0 ? left : right;
+  numeric::ExpectFits(numeric::BitLength(doubled) + std::abs(twos) <= CompareInteger::kBits);
+  doubled = numeric::ShiftLeft(doubled, std::abs(twos));
+  MultiplyByPowerOfFive(fives >= 0 ? left : right, std::abs(fives));
+  return numeric::Compare(left, right);
 }
 
 // ---------------------------------------------------------------------------

@@ -33,10 +33,10 @@ void EvaluateEachLine() {
     const long double v = numeric::ExtendedFromBits({sign_and_exponent, significand});
     switch (line[0]) {
       case 'S':
-        PrintBits(calc::Sine(v));
+        PrintBits(calc::SineAndCosine(v).sine);
         break;
       case 'C':
-        PrintBits(calc::Cosine(v));
+        PrintBits(calc::SineAndCosine(v).cosine);
         break;
       case 'L':
         PrintBits(calc::x87::NaturalLogarithm(v));
