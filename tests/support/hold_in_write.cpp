@@ -22,6 +22,7 @@
 #include <unistd.h>
 
 #if defined(__aarch64__)
+#include <asm/ptrace.h>
 #include <elf.h>
 #endif
 
