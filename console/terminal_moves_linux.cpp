@@ -109,7 +109,8 @@ bool ErasesInCurrentColours(const char* term) {
   const std::string_view name = term;
   // "screen", and "screen-256color", "screen.xterm-256color", "screen-s" and
   // the like, against "screen-bce", "screen-256color-bce-s".
-  const bool screen = name == "screen" || name.starts_with("screen-") || name.starts_with("screen.");
+  const bool screen =
+      name == "screen" || name.starts_with("screen-") || name.starts_with("screen.");
   return !screen || name.find("-bce") != std::string_view::npos;
 }
 

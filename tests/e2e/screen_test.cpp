@@ -101,15 +101,14 @@ class StopInAWriteTest : public testing::TestWithParam<StopCase> {
 TEST_P(StopInAWriteTest, LeavesBothLinesOnTheTopRowsAndTheCursorBelow) {
   const StopCase& c = GetParam();
   const bool stops = c.signal_number != SIGCONT && c.signal_number != 0;
-  const std::string script =
-      "set -m\nln -s " + ShellQuoted(CALC_REPORT_PATH) + " c && ln -s " +
-      ShellQuoted(CALC_HOLD_IN_WRITE_PATH) + " h && seq 1 40\n./h " +
-      std::to_string(c.write) + " " + std::to_string(c.first_bytes) +
-      (c.non_blocking ? " nonblocking" : "") +
-      " ./c; s=$?\nuntil [ -e resume ]; do sleep 0.01; done\n"
-      "for i in 1 2 3 4 5 6 7; do echo \"the shell's line $i\"; done\n"
-      "if [ $s -ge 128 ]; then fg %1; s=$?; fi\n"
-      "echo $s > status.part && mv status.part status\n";
+  const std::string script = "set -m\nln -s " + ShellQuoted(CALC_REPORT_PATH) + " c && ln -s " +
+                             ShellQuoted(CALC_HOLD_IN_WRITE_PATH) + " h && seq 1 40\n./h " +
+                             std::to_string(c.write) + " " + std::to_string(c.first_bytes) +
+                             (c.non_blocking ? " nonblocking" : "") +
+                             " ./c; s=$?\nuntil [ -e resume ]; do sleep 0.01; done\n"
+                             "for i in 1 2 3 4 5 6 7; do echo \"the shell's line $i\"; done\n"
+                             "if [ $s -ge 128 ]; then fg %1; s=$?; fi\n"
+                             "echo $s > status.part && mv status.part status\n";
   TmuxPane pane(80, 25, script);
   terminal_ = open(pane.Tty().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
   ASSERT_GE(terminal_, 0) << pane.Tty();
@@ -184,7 +183,8 @@ TEST_P(ColourEraseTest, LeavesEveryCellInTheStartUpColours) {
   options.columns = c.columns;
   options.rows = c.rows;
   options.environment = {std::string("TERM=") + c.term, "LC_ALL=C.UTF-8"};
-  const testing_support::TerminalRun run = testing_support::RunOnTerminal(CALC_REPORT_PATH, options);
+  const testing_support::TerminalRun run =
+      testing_support::RunOnTerminal(CALC_REPORT_PATH, options);
   ASSERT_FALSE(run.outcome.hung);
   ASSERT_EQ(run.outcome.exit_status, 0);
 
@@ -234,7 +234,8 @@ TEST_P(LocaleOrderTest, WritesTheLabelInTheSetTheFirstVariableNames) {
   testing_support::SessionOptions options;
   options.environment = c.locale;
   options.environment.emplace_back("TERM=xterm");
-  const testing_support::TerminalRun run = testing_support::RunOnTerminal(CALC_REPORT_PATH, options);
+  const testing_support::TerminalRun run =
+      testing_support::RunOnTerminal(CALC_REPORT_PATH, options);
   ASSERT_EQ(run.outcome.exit_status, 0);
   EXPECT_NE(run.outcome.received.find(c.label + expected::kLineRest1), std::string::npos)
       << run.outcome.received;
@@ -242,16 +243,16 @@ TEST_P(LocaleOrderTest, WritesTheLabelInTheSetTheFirstVariableNames) {
 
 INSTANTIATE_TEST_SUITE_P(
     Locales, LocaleOrderTest,
-    testing::Values(
-        LocaleCase{"LcAllBeforeLcCtype",
-                   {"LC_CTYPE=C.UTF-8", "LC_ALL=ru_RU.KOI8-R"},
-                   expected::kLabelKoi8r},
-        LocaleCase{"LcCtypeBeforeLang",
-                   {"LANG=ru_RU.KOI8-R", "LC_CTYPE=ru_RU.ISO-8859-5"},
-                   expected::kLabelIso8859_5},
-        LocaleCase{"CodesetOfDigitsOnly", {"LANG=ru_RU.88595"}, expected::kLabelIso8859_5},
-        LocaleCase{"CodesetWithABlank", {"LC_ALL=C.UTF 8"}, expected::kLabelUtf8},
-        LocaleCase{"CodesetWithAColon", {"LC_ALL=ru_RU.Utf:8"}, expected::kLabelUtf8}),
+    testing::Values(LocaleCase{"LcAllBeforeLcCtype",
+                               {"LC_CTYPE=C.UTF-8", "LC_ALL=ru_RU.KOI8-R"},
+                               expected::kLabelKoi8r},
+                    LocaleCase{"LcCtypeBeforeLang",
+                               {"LANG=ru_RU.KOI8-R", "LC_CTYPE=ru_RU.ISO-8859-5"},
+                               expected::kLabelIso8859_5},
+                    LocaleCase{
+                        "CodesetOfDigitsOnly", {"LANG=ru_RU.88595"}, expected::kLabelIso8859_5},
+                    LocaleCase{"CodesetWithABlank", {"LC_ALL=C.UTF 8"}, expected::kLabelUtf8},
+                    LocaleCase{"CodesetWithAColon", {"LC_ALL=ru_RU.Utf:8"}, expected::kLabelUtf8}),
     [](const testing::TestParamInfo<LocaleCase>& test) { return std::string(test.param.name); });
 
 }  // namespace

@@ -151,7 +151,8 @@ TEST_P(StartUpColoursTest, YellowOnBlueGivesABlueWindowWithYellowText) {
   // A default-coloured X in each row's last column, written after the run,
   // makes tmux show the cleared cells before it with their colours.
   const PaneResult pane = RunInPane(
-      80, 25, "seq 1000 1100; printf '\\e[33;44m'", std::string("TERM=") + GetParam() + " \"$CALC\"",
+      80, 25, "seq 1000 1100; printf '\\e[33;44m'",
+      std::string("TERM=") + GetParam() + " \"$CALC\"",
       "printf '\\e[0m'; for row in $(seq 1 25); do printf '\\e[%d;80HX' $row; done; touch marked");
   ASSERT_EQ(pane.status, 0);
   ASSERT_TRUE(WaitForFile(File("marked"), kDeadline));
