@@ -19,6 +19,8 @@ namespace console {
 
 class AppendBuffer {
  public:
+  static constexpr std::size_t kCapacity = 4096;
+
   void Append(std::string_view bytes) {
     if (bytes.size() > data_.size() - used_) {
       AppendAfterFlush(bytes);
@@ -94,7 +96,7 @@ class AppendBuffer {
     }
   }
 
-  std::array<char, 4096> data_{};
+  std::array<char, kCapacity> data_{};
   std::size_t used_ = 0;
   bool spilled_ = false;
   bool lost_ = false;

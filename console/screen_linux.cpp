@@ -116,8 +116,9 @@ void TerminalScreen::EndUpdate(Update) {
 // Makes the update's bytes again, to be written from wherever the terminal's
 // cursor now is; false when that cannot be done. The window's erase is made
 // anew; a transfer's bytes are the same after a move to where they started,
-// unless they outgrew the buffer (a transfer far longer than a report line):
-// then the rest is lost and the next update starts from a known place.
+// unless they outgrew the buffer (a transfer far longer than a report line,
+// which the report never makes): then the rest is lost and the next update
+// starts from a known place.
 bool TerminalScreen::Rewrite() {
   if (update_ == Update::kClear) {
     out_.Discard();
@@ -126,7 +127,11 @@ bool TerminalScreen::Rewrite() {
     MoveTo(cursor_);
     return true;
   }
-  if (out_.Spilled()) {
+  // The move goes after the bytes and is then put before them, in the
+  // buffer: at most a CUP's 24 bytes, or on a dumb terminal a CR and a blank
+  // for each column.
+  const auto longest_move = static_cast<std::size_t>(24 + update_start_.column());
+  if (out_.Spilled() || out_.size() + longest_move > AppendBuffer::kCapacity) {
     terminal_cursor_.Forget();
     return false;
   }

@@ -161,6 +161,23 @@ INSTANTIATE_TEST_SUITE_P(
                              true}),
     [](const testing::TestParamInfo<StopCase>& test) { return std::string(test.param.name); });
 
+// A write that fails (here: made to fail with EBADF) leaves the terminal's
+// cursor unknown: the first line is lost, the second goes to its own row all
+// the same, and the cursor below it.
+TEST(FailedWriteTest, LeavesTheNextLineInItsRow) {
+  setenv("LC_ALL", "C.UTF-8", 1);
+  unsetenv("TMUX");
+  TmuxPane pane(80, 25,
+                "seq 1 40; " + ShellQuoted(CALC_HOLD_IN_WRITE_PATH) + " 2 fail " +
+                    ShellQuoted(CALC_REPORT_PATH) + "\n" + TmuxPane::kRecordStatus);
+  ASSERT_EQ(pane.WaitForExit(kDeadline), 0);
+  const std::vector<std::string> rows = pane.Capture();
+  ASSERT_GE(rows.size(), 2u);
+  EXPECT_EQ(rows[0], "");
+  EXPECT_EQ(rows[1], kLine2);
+  EXPECT_EQ(pane.Cursor(), std::make_pair(0, 2));
+}
+
 struct EraseCase {
   const char* name;
   const char* term;

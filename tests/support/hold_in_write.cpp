@@ -1,11 +1,12 @@
-// hold-in-write WRITE FIRST_BYTES [nonblocking] PROGRAM [ARGUMENTS...]
+// hold-in-write WRITE FIRST_BYTES|fail [nonblocking] PROGRAM [ARGUMENTS...]
 //
 // Runs the program as its child and holds it in its WRITE-th write(2) to
 // standard output (counted from 1) with the terminal's output stopped: the
 // program then sleeps in that write, as under a terminal that Ctrl+S stopped,
 // until the terminal takes output again. With FIRST_BYTES > 0 that write
 // first delivers only its first FIRST_BYTES bytes, so that the program
-// sleeps in the write of the rest. "nonblocking" makes the terminal's file
+// sleeps in the write of the rest. With "fail" instead, that write fails
+// (EBADF) and the program runs on at once, unheld. "nonblocking" makes the terminal's file
 // description non-blocking first (the program then waits in poll), and
 // blocking again at the end. The program's pid goes into the file `pid` of
 // the working directory once it is held; hold-in-write ends with the
@@ -66,27 +67,29 @@ bool RunToWriteEntry(pid_t child) {
   }
 }
 
-// The held write's length argument becomes `length`.
-void ShortenWrite(pid_t child, unsigned long length) {
+// The held write's argument `argument` (0 the descriptor, 2 the length)
+// becomes `value`.
+void SetWriteArgument(pid_t child, int argument, unsigned long value) {
 #if defined(__x86_64__) || defined(__i386__)
   struct user_regs_struct registers {};
   if (ptrace(PTRACE_GETREGS, child, nullptr, &registers) != 0) Fail("PTRACE_GETREGS");
 #if defined(__x86_64__)
-  registers.rdx = length;
+  (argument == 0 ? registers.rdi : registers.rdx) = value;
 #else
-  registers.edx = static_cast<long>(length);
+  (argument == 0 ? registers.ebx : registers.edx) = static_cast<long>(value);
 #endif
   if (ptrace(PTRACE_SETREGS, child, nullptr, &registers) != 0) Fail("PTRACE_SETREGS");
 #elif defined(__aarch64__)
   struct user_pt_regs registers {};
   struct iovec vector = {.iov_base = &registers, .iov_len = sizeof registers};
   if (ptrace(PTRACE_GETREGSET, child, AsPointer(NT_PRSTATUS), &vector) != 0) Fail("GETREGSET");
-  registers.regs[2] = length;
+  registers.regs[argument] = value;
   if (ptrace(PTRACE_SETREGSET, child, AsPointer(NT_PRSTATUS), &vector) != 0) Fail("SETREGSET");
 #else
   (void)child;
-  (void)length;
-  std::fputs("hold-in-write: cannot shorten a write on this processor\n", stderr);
+  (void)argument;
+  (void)value;
+  std::fputs("hold-in-write: cannot change a write on this processor\n", stderr);
   std::exit(125);
 #endif
 }
@@ -100,12 +103,13 @@ void SetNonBlocking(bool on) {
 
 int main(int argc, char** argv) {
   if (argc < 4) {
-    std::fputs("usage: hold-in-write WRITE FIRST_BYTES [nonblocking] PROGRAM [ARGUMENTS...]\n",
+    std::fputs("usage: hold-in-write WRITE FIRST_BYTES|fail [nonblocking] PROGRAM [ARGUMENTS...]\n",
                stderr);
     return 2;
   }
   const int write_number = std::atoi(argv[1]);
-  const unsigned long first_bytes = std::strtoul(argv[2], nullptr, 10);
+  const bool fails = std::strcmp(argv[2], "fail") == 0;
+  const unsigned long first_bytes = fails ? 0 : std::strtoul(argv[2], nullptr, 10);
   int program = 3;
   const bool non_blocking = std::strcmp(argv[3], "nonblocking") == 0;
   if (non_blocking) ++program;
@@ -124,8 +128,17 @@ int main(int argc, char** argv) {
   for (int write = 1; write <= write_number; ++write) {
     if (!RunToWriteEntry(child)) Fail("the program ended before the write");
   }
+  if (fails) {
+    // A descriptor that is none: the write fails with EBADF, and the
+    // program goes on untouched.
+    SetWriteArgument(child, 0, static_cast<unsigned long>(-1));
+    ptrace(PTRACE_DETACH, child, nullptr, nullptr);
+    while (waitpid(child, &status, 0) < 0) {
+    }
+    return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status);
+  }
   if (first_bytes > 0) {
-    ShortenWrite(child, first_bytes);
+    SetWriteArgument(child, 2, first_bytes);
     if (!RunToWriteEntry(child)) Fail("the program ended before the rest of the write");
   }
   if (non_blocking) SetNonBlocking(true);
