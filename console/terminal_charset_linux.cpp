@@ -136,7 +136,8 @@ void CellEncoder::Open(const char* codeset) {
   for (const TerminalCharset& charset : kTerminalCharsets) {
     if (SameCharsetName(codeset, charset.name)) {
       table_ = &kHighByteTables[charset.table];
-      control_pictures_ = SameCharsetName(charset.name, "UTF-8");
+      // The list spells each set one way.
+      control_pictures_ = std::strcmp(charset.name, "UTF-8") == 0;
       return;
     }
   }
