@@ -130,7 +130,7 @@ bool TerminalScreen::Rewrite() {
   // The move goes after the bytes and is then put before them, in the
   // buffer: at most a CUP's 24 bytes, or on a dumb terminal a CR and a blank
   // for each column.
-  const auto longest_move = static_cast<std::size_t>(24 + update_start_.column());
+  const std::size_t longest_move = 24 + static_cast<std::size_t>(update_start_.column());
   if (out_.Spilled() || out_.size() + longest_move > AppendBuffer::kCapacity) {
     terminal_cursor_.Forget();
     return false;

@@ -20,7 +20,7 @@ bool TerminfoHasBce(const std::string& term, bool& known) {
   FILE* pipe = popen(command.c_str(), "r");
   std::string entry;
   char buffer[4096];
-  for (std::size_t got; pipe != nullptr && (got = fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
+  for (std::size_t got = 0; pipe != nullptr && (got = fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
     entry.append(buffer, got);
   }
   known = pipe != nullptr && pclose(pipe) == 0;

@@ -43,7 +43,7 @@ TEST_P(WriteAllTest, DeliversEveryByteOnceInOrderToAReaderThatTakesAFewAtATime) 
   std::string received;
   std::thread reading([&] {
     char piece[7];
-    for (ssize_t got; (got = read(reader, piece, sizeof piece)) > 0;) {
+    for (ssize_t got = 0; (got = read(reader, piece, sizeof piece)) > 0;) {
       received.append(piece, static_cast<std::size_t>(got));
     }
   });
@@ -79,7 +79,7 @@ TEST_P(WriteAllTest, FailsOnAPipeWithoutAReader) {
   close(pipe_ends[0]);
   const sighandler_t previous = signal(SIGPIPE, SIG_IGN);
   EXPECT_FALSE(GetParam().write_all(pipe_ends[1], "lost"));
-  signal(SIGPIPE, previous);
+  (void)signal(SIGPIPE, previous);
   close(pipe_ends[1]);
 }
 

@@ -89,7 +89,7 @@ void SetWriteArgument(pid_t child, int argument, unsigned long value) {
   (void)child;
   (void)argument;
   (void)value;
-  std::fputs("hold-in-write: cannot change a write on this processor\n", stderr);
+  (void)std::fputs("hold-in-write: cannot change a write on this processor\n", stderr);
   std::exit(125);
 #endif
 }
@@ -103,8 +103,9 @@ void SetNonBlocking(bool on) {
 
 int main(int argc, char** argv) {
   if (argc < 4) {
-    std::fputs("usage: hold-in-write WRITE FIRST_BYTES|fail [nonblocking] PROGRAM [ARGUMENTS...]\n",
-               stderr);
+    (void)std::fputs(
+        "usage: hold-in-write WRITE FIRST_BYTES|fail [nonblocking] PROGRAM [ARGUMENTS...]\n",
+        stderr);
     return 2;
   }
   const int write_number = std::atoi(argv[1]);

@@ -77,7 +77,7 @@ void TerminalModel::Feed(std::string_view bytes) {
 void TerminalModel::Control(char final, const std::vector<int>& parameters) {
   switch (final) {
     case 'H': {
-      const int row = parameters.size() > 0 && parameters[0] > 0 ? parameters[0] : 1;
+      const int row = !parameters.empty() && parameters[0] > 0 ? parameters[0] : 1;
       const int column = parameters.size() > 1 && parameters[1] > 0 ? parameters[1] : 1;
       row_ = std::min(row, rows_) - 1;
       column_ = std::min(column, columns_) - 1;
