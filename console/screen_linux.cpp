@@ -3,9 +3,8 @@
 // and each screen update goes out in one write(2); the terminal's real cursor
 // is tracked so that only the moves that are needed are sent, and an update
 // that a stop and a continue of the process interrupted is sent again from
-// its place. A standard
-// output that is no terminal gets nothing at all. Either way Ctrl+C and its
-// kin reach the input as keys during the run.
+// its place. A standard output that is no terminal gets nothing at all.
+// Either way Ctrl+C and its kin reach the input as keys during the run.
 
 #include <sys/ioctl.h>
 #include <unistd.h>

@@ -54,11 +54,13 @@ void EraseWithBlanks(TerminalCursor& cursor, const Window& screen, AppendBuffer&
   static constexpr std::string_view kBlanks =
       "                                                                ";
   out.Append("\x1B[H");
-  const int columns = screen.right - screen.left + 1;
-  for (long cells = long{columns} * (screen.bottom - screen.top + 1); cells > 0;) {
-    const auto piece = static_cast<std::size_t>(std::min<long>(cells, kBlanks.size()));
+  // At most 65535 by 65535 cells (struct winsize): a std::size_t holds them.
+  const auto columns = static_cast<std::size_t>(screen.right - screen.left + 1);
+  const auto rows = static_cast<std::size_t>(screen.bottom - screen.top + 1);
+  for (std::size_t cells = columns * rows; cells > 0;) {
+    const std::size_t piece = std::min(cells, kBlanks.size());
     out.Append(kBlanks.substr(0, piece));
-    cells -= static_cast<long>(piece);
+    cells -= piece;
   }
   out.Append("\x1B[H");
   cursor.Place({.column = 0, .row = 0});
