@@ -2,9 +2,10 @@
 // terminal's visible screen, cells are written in the terminal's own colours,
 // and each screen update is collected and goes out at its end, in one write(2)
 // unless it outgrows the append buffer; the terminal's real cursor is tracked
-// so that only the moves that are needed are sent. A standard
-// output that is no terminal gets nothing at all. Either way Ctrl+C and its
-// kin reach the input as keys during the run.
+// so that only the moves that are needed are sent, and an update that a stop
+// and a continue of the process interrupted is sent again from its place. A
+// standard output that is no terminal gets nothing at all. Either way Ctrl+C
+// and its kin reach the input as keys during the run.
 
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -43,8 +44,8 @@ class TerminalScreen final : public Screen {
   void SetCursor(Coord cursor) override { cursor_ = cursor; }
   void WriteCells(Coord first, std::string_view bytes, std::uint8_t attribute) override;
   // The window is the whole screen (ReadInfo).
-  void FillWindow(const Window&, std::uint8_t) override {
-    moves_->erase_screen(terminal_cursor_, out_);
+  void FillWindow(const Window& window, std::uint8_t) override {
+    moves_->erase_screen(terminal_cursor_, window, out_);
   }
   void ScrollUp(const Window& window, std::uint8_t attribute) override;
 
@@ -54,6 +55,7 @@ class TerminalScreen final : public Screen {
       moves_->move(terminal_cursor_, target, out_);
     }
   }
+  bool Rewrite();
 
   const MoveStyle* moves_ = nullptr;
   int columns_ = kDefaultColumns;
@@ -65,6 +67,11 @@ class TerminalScreen final : public Screen {
   TerminalCursor terminal_cursor_;
   // The process's continues that terminal_cursor_ has allowed for.
   int times_continued_ = 0;
+  // The update under way: which it is, and the terminal's cursor its bytes
+  // start from.
+  Update update_ = Update::kClear;
+  TerminalCursor update_start_;
+  Window window_;
 };
 
 void TerminalScreen::StartUp() {
@@ -76,19 +83,66 @@ void TerminalScreen::StartUp() {
 
 // A stopped job's terminal is the shell's until the job goes on: whatever it
 // wrote in between moved the cursor.
-void TerminalScreen::BeginUpdate(Update) {
+void TerminalScreen::BeginUpdate(Update update) {
   if (const int continued = runtime::TimesContinued(); continued != times_continued_) {
     times_continued_ = continued;
     terminal_cursor_.Forget();
   }
+  update_ = update;
+  update_start_ = terminal_cursor_;
 }
 
-// Bytes that did not all arrive leave the cursor anywhere.
+// An update that a stop cut short, or that may have reached the terminal only
+// after a stop, goes out again, whole, from where it belongs: what the shell
+// wrote while the process was stopped took the cursor elsewhere, and the rest
+// of the bytes would land there. Bytes that did not all arrive leave the
+// cursor anywhere.
 void TerminalScreen::EndUpdate(Update) {
   MoveTo(cursor_);
-  if (!out_.Flush()) {
-    terminal_cursor_.Forget();
+  for (;;) {
+    const runtime::WriteEnd end = out_.Flush(times_continued_);
+    const int continued = runtime::TimesContinued();
+    if (end == runtime::WriteEnd::kFailed) {
+      terminal_cursor_.Forget();
+      break;
+    }
+    if (continued == times_continued_) break;
+    times_continued_ = continued;
+    if (!Rewrite()) break;
   }
+  out_.Discard();
+}
+
+// Makes the update's bytes again, to be written from wherever the terminal's
+// cursor now is; false when that cannot be done. The window's erase is made
+// anew; a transfer's bytes are the same after a move to where they started,
+// unless they outgrew the buffer (a transfer far longer than a report line,
+// which the report never makes): then the rest is lost and the next update
+// starts from a known place.
+bool TerminalScreen::Rewrite() {
+  if (update_ == Update::kClear) {
+    out_.Discard();
+    terminal_cursor_.Forget();
+    FillWindow(window_, kTerminalColours);
+    MoveTo(cursor_);
+    return true;
+  }
+  // The move goes after the bytes and is then put before them, in the
+  // buffer: at most a CUP's 24 bytes, or on a dumb terminal a CR and a blank
+  // for each column.
+  const std::size_t longest_move = 24 + static_cast<std::size_t>(update_start_.column());
+  if (out_.Spilled() || out_.size() + longest_move > AppendBuffer::kCapacity) {
+    terminal_cursor_.Forget();
+    return false;
+  }
+  if (update_start_.ColumnKnown()) {
+    const std::size_t update_length = out_.size();
+    TerminalCursor unknown = update_start_;
+    unknown.Forget();
+    moves_->move(unknown, {.column = update_start_.column(), .row = update_start_.row()}, out_);
+    out_.MoveToFront(update_length);
+  }
+  return true;
 }
 
 bool TerminalScreen::ReadInfo(Window& window, std::uint8_t& attribute) {
@@ -98,6 +152,7 @@ bool TerminalScreen::ReadInfo(Window& window, std::uint8_t& attribute) {
     rows_ = size.ws_row;
   }
   window = {.left = 0, .top = 0, .right = columns_ - 1, .bottom = rows_ - 1};
+  window_ = window;
   attribute = kTerminalColours;
   return true;
 }

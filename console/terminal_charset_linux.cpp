@@ -53,28 +53,48 @@ void CopyName(CodesetName& name, const char* begin, std::size_t length) {
   name.text[length] = '\0';
 }
 
-// The rest of a set name from its next letter that counts: '-' and '_' do not.
-const char* SkipSeparators(const char* name) {
-  while (*name == '-' || *name == '_') {
-    ++name;
+bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+char LowerCase(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// A set name as the C library compares them, a character at a time: its
+// letters and digits only, in lower case, after "iso" when it has digits
+// and no letter ("88595" reads "iso88595").
+class NormalName {
+ public:
+  explicit NormalName(const char* name) : rest_(name), prefix_(DigitsOnly(name) ? "iso" : "") {}
+
+  // The next character, '\0' at the end.
+  char Next() {
+    if (*prefix_ != '\0') return *prefix_++;
+    while (*rest_ != '\0' && !IsLetter(*rest_) && !IsDigit(*rest_)) ++rest_;
+    return *rest_ == '\0' ? '\0' : LowerCase(*rest_++);
   }
-  return name;
-}
 
-char UpperCase(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+ private:
+  // Digits and no letter; most names answer at their first letter.
+  static bool DigitsOnly(const char* name) {
+    bool digit = false;
+    for (; *name != '\0'; ++name) {
+      if (IsLetter(*name)) return false;
+      digit = digit || IsDigit(*name);
+    }
+    return digit;
+  }
 
-// Whether two set names are the same but for case, '-' and '_': "utf8",
-// "UTF-8" and "Utf_8" are.
+  const char* rest_;
+  const char* prefix_;
+};
+
+// Whether two set names are the same by that rule: "UTF-8", "utf8", "utf.8"
+// and "Utf:8" are.
 bool SameCharsetName(const char* name, const char* other) {
-  for (;; ++name, ++other) {
-    name = SkipSeparators(name);
-    other = SkipSeparators(other);
-    if (UpperCase(*name) != UpperCase(*other)) {
-      return false;
-    }
-    if (*name == '\0') {
-      return true;
-    }
+  NormalName first(name);
+  NormalName second(other);
+  for (;;) {
+    const char c = first.Next();
+    if (c != second.Next()) return false;
+    if (c == '\0') return true;
   }
 }
 
@@ -116,7 +136,8 @@ void CellEncoder::Open(const char* codeset) {
   for (const TerminalCharset& charset : kTerminalCharsets) {
     if (SameCharsetName(codeset, charset.name)) {
       table_ = &kHighByteTables[charset.table];
-      control_pictures_ = SameCharsetName(charset.name, "UTF-8");
+      // The list spells each set one way.
+      control_pictures_ = std::strcmp(charset.name, "UTF-8") == 0;
       return;
     }
   }

@@ -36,9 +36,10 @@ class CellEncoder {
   static constexpr std::size_t kMaxCellBytes = 8;
 
   // Prepares for a terminal whose character set is `codeset` ("" for ASCII),
-  // the name matched as the C library matches a locale's codeset, ignoring
-  // case, '-' and '_'; until then, and for a set outside the tables, the
-  // terminal counts as ASCII.
+  // the name matched as the C library matches a locale's codeset: by its
+  // letters and digits alone, case folded, with "iso" before a name of digits
+  // only; until then, and for a set outside the tables, the terminal counts
+  // as ASCII.
   void Open(const char* codeset);
 
   // The terminal's text of a cell holding `byte`: printable ASCII as is, a

@@ -1,7 +1,9 @@
 #include "console/terminal_moves_linux.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
+#include <string_view>
 
 namespace console {
 namespace {
@@ -40,8 +42,27 @@ void MoveWithPositioning(TerminalCursor& cursor, Coord target, AppendBuffer& out
 }
 
 // Home, then erase the visible screen.
-void EraseWithPositioning(TerminalCursor& cursor, AppendBuffer& out) {
+void EraseWithPositioning(TerminalCursor& cursor, const Window&, AppendBuffer& out) {
   out.Append("\x1B[H\x1B[2J");
+  cursor.Place({.column = 0, .row = 0});
+}
+
+// Where an erase would blank the cells in the terminal's default colours:
+// every cell written with a blank, from home, the line wrap taking each row
+// on to the next (the last cell holds its wrap, so nothing scrolls); then home.
+void EraseWithBlanks(TerminalCursor& cursor, const Window& screen, AppendBuffer& out) {
+  static constexpr std::string_view kBlanks =
+      "                                                                ";
+  out.Append("\x1B[H");
+  // At most 65535 by 65535 cells (struct winsize): a std::size_t holds them.
+  const auto columns = static_cast<std::size_t>(screen.right - screen.left + 1);
+  const auto rows = static_cast<std::size_t>(screen.bottom - screen.top + 1);
+  for (std::size_t cells = columns * rows; cells > 0;) {
+    const std::size_t piece = std::min(cells, kBlanks.size());
+    out.Append(kBlanks.substr(0, piece));
+    cells -= piece;
+  }
+  out.Append("\x1B[H");
   cursor.Place({.column = 0, .row = 0});
 }
 
@@ -70,10 +91,12 @@ void MoveOnDumbTerminal(TerminalCursor& cursor, Coord target, AppendBuffer& out)
 }
 
 // Such a terminal has no erase: the screen keeps what it shows.
-void KeepDumbScreen(TerminalCursor&, AppendBuffer&) {}
+void KeepDumbScreen(TerminalCursor&, const Window&, AppendBuffer&) {}
 
 constexpr MoveStyle kPositioning{
     .start = TerminalCursor(), .move = MoveWithPositioning, .erase_screen = EraseWithPositioning};
+constexpr MoveStyle kPositioningWithoutColourErase{
+    .start = TerminalCursor(), .move = MoveWithPositioning, .erase_screen = EraseWithBlanks};
 
 // Without cursor addressing the terminal's cursor is taken to stand where the
 // window's top-left will be: at the start of the line after the prompt.
@@ -83,8 +106,19 @@ constexpr MoveStyle kDumb{.start = TerminalCursor::At({.column = 0, .row = 0}),
 
 }  // namespace
 
+bool ErasesInCurrentColours(const char* term) {
+  if (term == nullptr) return true;
+  const std::string_view name = term;
+  // "screen", and "screen-256color", "screen.xterm-256color", "screen-s" and
+  // the like, against "screen-bce", "screen-256color-bce-s".
+  const bool screen =
+      name == "screen" || name.starts_with("screen-") || name.starts_with("screen.");
+  return !screen || name.find("-bce") != std::string_view::npos;
+}
+
 const MoveStyle& MoveStyleFor(const char* term) {
-  return term != nullptr && std::strcmp(term, "dumb") == 0 ? kDumb : kPositioning;
+  if (term != nullptr && std::strcmp(term, "dumb") == 0) return kDumb;
+  return ErasesInCurrentColours(term) ? kPositioning : kPositioningWithoutColourErase;
 }
 
 }  // namespace console

@@ -1,7 +1,9 @@
 #pragma once
-// The terminal's own cursor as far as it is known, and the two ways of moving
-// it: ECMA-48 cursor positioning, and CR, LF, BS and blanks alone on a
-// terminal that cannot place its cursor (TERM=dumb).
+// The terminal's own cursor as far as it is known, and the ways of moving it
+// and of blanking the screen: ECMA-48 cursor positioning, with the screen's
+// erase or, on a terminal whose erase ignores the current colours, with
+// blanks; and CR, LF, BS and blanks alone on a terminal that cannot place its
+// cursor (TERM=dumb).
 
 #include "console/append_buffer_linux.h"
 #include "console/screen.h"
@@ -56,12 +58,16 @@ struct MoveStyle {
   TerminalCursor start;
   // Appends what takes the cursor to `target`, which it then is at.
   void (*move)(TerminalCursor& cursor, Coord target, AppendBuffer& out);
-  // Appends what blanks the visible screen, where the terminal can; the
-  // scrollback stays.
-  void (*erase_screen)(TerminalCursor& cursor, AppendBuffer& out);
+  // Appends what blanks the visible screen, `screen` its cells, in the
+  // current colours, where the terminal can; the scrollback stays.
+  void (*erase_screen)(TerminalCursor& cursor, const Window& screen, AppendBuffer& out);
 };
 
 // The style for a terminal of type `term` (null when TERM is unset).
 const MoveStyle& MoveStyleFor(const char* term);
+
+// Whether a terminal of type `term` erases in the current background colour
+// (terminfo's bce). Only GNU screen's types, but those named "-bce", do not.
+bool ErasesInCurrentColours(const char* term);
 
 }  // namespace console

@@ -17,7 +17,7 @@ void RestoreTerminalModes() {
 void SetHandler(int signal_number, void (*handler)(int)) {
   struct sigaction action {};
   action.sa_handler = handler;
-  action.sa_flags = SA_RESTART;
+  action.sa_flags = 0;
   (void)sigfillset(&action.sa_mask);
   (void)sigaction(signal_number, &action, nullptr);
 }
@@ -94,9 +94,11 @@ void InstallSignalTable(FaultHandler floating_point_fault) {
   const AllSignalsHeld held;
   struct sigaction action {};
   (void)sigfillset(&action.sa_mask);
-  // The handlers that return (stop, continue) let an interrupted write go on;
-  // the others never return.
-  action.sa_flags = SA_RESTART;
+  // The handlers that return (stop, continue) end an interrupted write with
+  // EINTR instead of restarting it, so that the writer learns of the stop and
+  // does not send bytes meant for a cursor the shell has moved since; the
+  // others never return.
+  action.sa_flags = 0;
   for (const Entry& entry : kTable) {
     action.sa_handler = entry.handler;
     // An ignore the process started with stays. A sanitizer's handler gives

@@ -15,4 +15,15 @@ namespace runtime {
 // first. Async-signal-safe.
 bool WriteAll(int fd, const char* bytes, std::size_t length);
 
+// How a write that minds continues ended.
+enum class WriteEnd : unsigned char { kComplete, kFailed, kContinued };
+
+// As WriteAll, but gives up, with kContinued, as soon as a write(2) or poll(2)
+// comes back with bytes still to go and the process continued more often than
+// `times_continued` (TimesContinued) says: whoever had the terminal while the
+// process was stopped may have moved its cursor, so the rest of the bytes may
+// no longer belong where the terminal would put them.
+WriteEnd WriteAllUnlessContinued(int fd, const char* bytes, std::size_t length,
+                                 int times_continued);
+
 }  // namespace runtime

@@ -42,6 +42,7 @@ INSTANTIATE_TEST_SUITE_P(
         CodesetCase{"LcCtypeBeforeLang", nullptr, "de_DE.ISO-8859-1", "C.UTF-8", "ISO-8859-1"},
         CodesetCase{"EmptyCountsAsUnset", "", "", "ru_RU.CP866", "CP866"},
         CodesetCase{"ModifierLeftOut", nullptr, nullptr, "sr_RS.UTF-8@latin", "UTF-8"},
+        CodesetCase{"CodesetSpelledWithABlank", nullptr, nullptr, "C.UTF 8", "UTF 8"},
         CodesetCase{"CIsAscii", "C", nullptr, "C.UTF-8", ""},
         CodesetCase{"PosixIsAscii", nullptr, "POSIX", "C.UTF-8", ""},
         CodesetCase{"NoneIsAscii", nullptr, nullptr, nullptr, ""},
@@ -54,6 +55,7 @@ constexpr unsigned char kUndefined = 0x98;
 const char* const kC4Utf8 = "\xD0\x94";  // Cyrillic De
 const char* const kC4Koi8r = "\xE4";
 const char* const kC4Latin1 = "?";
+const char* const kC4Iso88595 = "\xB4";
 const char* const kC4Gb18030 = "\xA7\xA5";
 const char* const kEbcdic = "IBM1025";  // has the Cyrillic letters
 
@@ -83,6 +85,16 @@ INSTANTIATE_TEST_SUITE_P(
                     CellCase{"Utf8NameSpelledLower", "utf8", 0xC4, kC4Utf8},
                     CellCase{"Utf8NameWithUnderscore", "utf_8", 0xC4, kC4Utf8},
                     CellCase{"Utf8ControlPictureByOtherName", "Utf_8", 0x1B, "\xE2\x90\x9B"},
+                    // Only letters and digits count, case folded.
+                    CellCase{"Utf8NameWithDot", "utf.8", 0xC4, kC4Utf8},
+                    CellCase{"Utf8NameWithBlank", "UTF 8", 0xC4, kC4Utf8},
+                    CellCase{"Utf8NameWithColon", "Utf:8", 0x1B, "\xE2\x90\x9B"},
+                    CellCase{"Utf8NameOfSeparatorsAround", "(u.t/f+8)", 0xC4, kC4Utf8},
+                    // A name of digits alone is an ISO one.
+                    CellCase{"DigitsOnlyNameIsIso88595", "88595", 0xC4, kC4Iso88595},
+                    CellCase{"DigitsOnlyNameIsIso88591", "8859-1", 0xC4, kC4Latin1},
+                    CellCase{"DigitsWithALetterAreNotIso", "8859-1x", 0xC4, "?"},
+                    CellCase{"UtfWithoutItsDigitsIsUnknown", "UTF-", 0xC4, "?"},
                     CellCase{"Utf8Undefined", "UTF-8", kUndefined, "?"},
                     CellCase{"Utf8Tab", "UTF-8", '\t', "\xE2\x90\x89"},
                     CellCase{"Utf8Escape", "UTF-8", 0x1B, "\xE2\x90\x9B"},

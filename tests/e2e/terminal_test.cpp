@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -138,13 +139,18 @@ INSTANTIATE_TEST_SUITE_P(
                     WindowCase{"ExactlyAsWide60", 60, 25, {kLine1, "", kLine2}, 4}),
     [](const testing::TestParamInfo<WindowCase>& test) { return std::string(test.param.name); });
 
-TEST_F(TerminalTest, YellowOnBlueGivesABlueWindowWithYellowText) {
+class StartUpColoursTest : public TerminalTest, public testing::WithParamInterface<const char*> {};
+
+// Whether the terminal's type says its erase keeps the colours or not (then
+// the program writes blanks), the pane shows the same window.
+TEST_P(StartUpColoursTest, YellowOnBlueGivesABlueWindowWithYellowText) {
   const std::string kYellow = "33";
   const std::string kBlue = "44";
   // A default-coloured X in each row's last column, written after the run,
   // makes tmux show the cleared cells before it with their colours.
   const PaneResult pane = RunInPane(
-      80, 25, "seq 1000 1100; printf '\\e[33;44m'", "\"$CALC\"",
+      80, 25, "seq 1000 1100; printf '\\e[33;44m'",
+      std::string("TERM=") + GetParam() + " \"$CALC\"",
       "printf '\\e[0m'; for row in $(seq 1 25); do printf '\\e[%d;80HX' $row; done; touch marked");
   ASSERT_EQ(pane.status, 0);
   ASSERT_TRUE(WaitForFile(File("marked"), kDeadline));
@@ -164,6 +170,16 @@ TEST_F(TerminalTest, YellowOnBlueGivesABlueWindowWithYellowText) {
   EXPECT_EQ(pane.rows[0], kLine1);
   EXPECT_EQ(pane.rows[1], kLine2);
 }
+
+INSTANTIATE_TEST_SUITE_P(Terms, StartUpColoursTest,
+                         testing::Values("tmux-256color", "screen", "screen-256color-bce"),
+                         [](const testing::TestParamInfo<const char*>& test) {
+                           std::string name;
+                           for (const char* c = test.param; *c != '\0'; ++c) {
+                             if (std::isalnum(static_cast<unsigned char>(*c)) != 0) name += *c;
+                           }
+                           return name;
+                         });
 
 TEST_F(TerminalTest, KeepsTheScrollbackAboveTheClearedScreen) {
   const PaneResult pane = RunInPane(80, 25, "seq 1 500", "\"$CALC\"");

@@ -18,6 +18,7 @@
 
 #include "tests/support/expected_report.h"
 #include "tests/support/probe.h"
+#include "tests/support/terminal_model.h"
 #include "tests/support/terminal_output.h"
 #include "tests/support/terminal_session.h"
 
@@ -353,8 +354,12 @@ TEST(ContinuedTest, PlacesTheNextLineAndEndsWithTheModesAsFound) {
   const Outcome outcome = session.Finish();
   ExpectEndedBy(outcome, 0);
   EXPECT_EQ(session.Modes(), modes_before);
-  EXPECT_TRUE(outcome.received.starts_with("\x1B[H\x1B[2J\x1B[1H" + kLabelUtf8 + kRest1))
-      << outcome.received;
+  // Whether the erase went out before the continue or again after it, the
+  // screen shows the lines from the top-left.
+  testing_support::TerminalModel screen(80, 25, true);
+  screen.Feed(outcome.received);
+  EXPECT_EQ(screen.Row(0), kLabelUtf8 + kRest1) << outcome.received;
+  EXPECT_EQ(screen.Row(1), kLabelUtf8 + kRest2) << outcome.received;
 }
 
 // Keys typed while the program runs are neither echoed into the report nor

@@ -196,6 +196,25 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string(param_info.param.name);
     });
 
+// Ctrl+C at the first transfer's switch, in a window one column wide, where
+// every byte wraps and scrolls, so that the run is long: the handler
+// declines, the run ends there, and the window holds no end of the second
+// line. A handler that accepted the event, or one that never came back from
+// it, would leave the main thread to write on to the normal end.
+TEST(CalcReport, EndsAtTheDeclinedEventAndWritesNothingAfterIt) {
+  WinePane pane({.columns = 1,
+                 .rows = 25,
+                 .locale = kRussianLocale,
+                 .wine_arguments = {kConsoleSession, "--code-page", "866", "--interrupt-at-switch",
+                                    WindowsPathOf(kCalcReport)}});
+  ASSERT_GE(pane.WaitForExit(), 0);
+  const std::string report = pane.StandardError();
+  ASSERT_NE(report.find("Ctrl+C sent at the switch\r\n"), std::string::npos) << report;
+  std::string column;
+  for (const std::string& row : pane.Rows()) column += row.empty() ? " " : row;
+  EXPECT_EQ(column.find("2.800"), std::string::npos) << "the window: " << column;
+}
+
 // CONOUT$ opened for reading and writing as standard input: a screen buffer,
 // whose bit 1 is processed output. Its mode stays as it was, and so does the
 // console input's, which the program was not given.
