@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <link.h>
 #include <unistd.h>
 
 #include <cstddef>
@@ -97,6 +98,22 @@ StackBounds ThreadStackBounds() {
     return true;
   });
   return bounds;
+}
+
+// The linker's symbol for the executable's own ELF header, which the first
+// loaded segment (file offset 0) maps: its address now against the address
+// that segment was linked at.
+extern "C" const ElfW(Ehdr) __ehdr_start;  // NOLINT(bugprone-reserved-identifier)
+
+std::uintptr_t LoadBias() {
+  const auto header = reinterpret_cast<std::uintptr_t>(&__ehdr_start);
+  const auto* segments = reinterpret_cast<const ElfW(Phdr)*>(header + __ehdr_start.e_phoff);
+  for (std::size_t i = 0; i < __ehdr_start.e_phnum; ++i) {
+    if (segments[i].p_type == PT_LOAD && segments[i].p_offset == 0) {
+      return header - segments[i].p_vaddr;
+    }
+  }
+  return 0;
 }
 
 void CallWithNullFrame(void (*body)()) { EnterWithNullFrame(body); }

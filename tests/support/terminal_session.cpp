@@ -276,7 +276,8 @@ bool TerminalSession::SignalKeysOn() const {
 void TerminalSession::TypeLine(const std::string& keys) {
   if (master_ < 0) return;
   const std::string line = keys + "\n";
-  (void)write(master_, line.data(), line.size());
+  // Without the whole line in, there is no line end to wait for.
+  if (write(master_, line.data(), line.size()) != static_cast<ssize_t>(line.size())) return;
   int queued = 0;
   while (steady_clock::now() < deadline_ && (ioctl(slave_, TIOCINQ, &queued) != 0 || queued == 0)) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
