@@ -107,7 +107,8 @@ extern "C" const ElfW(Ehdr) __ehdr_start;  // NOLINT(bugprone-reserved-identifie
 
 std::uintptr_t LoadBias() {
   const auto header = reinterpret_cast<std::uintptr_t>(&__ehdr_start);
-  const auto* segments = reinterpret_cast<const ElfW(Phdr)*>(header + __ehdr_start.e_phoff);
+  const auto* segments = reinterpret_cast<const ElfW(Phdr)*>(
+      reinterpret_cast<const unsigned char*>(&__ehdr_start) + __ehdr_start.e_phoff);
   for (std::size_t i = 0; i < __ehdr_start.e_phnum; ++i) {
     if (segments[i].p_type == PT_LOAD && segments[i].p_offset == 0) {
       return header - segments[i].p_vaddr;

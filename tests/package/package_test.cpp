@@ -141,8 +141,8 @@ TEST_F(DebianPackage, HoldsTheProgramAndTheDocsDebianExpects) {
 // Its program carries no section that only names the compiler and libraries
 // it was made with (the build information does).
 TEST_F(DebianPackage, ProgramHasNoCommentSection) {
-  const std::string sections = Succeeded(
-      "readelf -S -W " + ShellQuoted((*unpacked_ / "usr/bin/calc-report").string()));
+  const std::string sections =
+      Succeeded("readelf -S -W " + ShellQuoted((*unpacked_ / "usr/bin/calc-report").string()));
   EXPECT_NE(sections.find(".text"), std::string::npos) << sections;
   EXPECT_EQ(sections.find(".comment"), std::string::npos) << sections;
 }
