@@ -23,9 +23,11 @@ set(CPACK_STRIP_FILES ON)
 # scripts/package puts beside the packages: the compiler, the C library, the
 # compiler's runtime and, where they are its arithmetic, MPFR and GMP, each
 # with the Debian package it came from (packaging/debian-origins). Where dpkg
-# is not at hand (not a Debian machine) there is nothing to record.
+# is not at hand (not a Debian machine), or a part comes from no package (a
+# compiler of one's own), there is nothing to record, and no Built-Using.
 find_program(CALC_DPKG_QUERY dpkg-query)
 set(calc_embedded_origins "")
+set(calc_build_information OFF)
 if(CALC_DPKG_QUERY)
   if(WIN32)
     set(c_library libmingwex.a)
@@ -44,7 +46,14 @@ if(CALC_DPKG_QUERY)
     list(APPEND files ${CALC_MPFR_LIBRARY} ${CALC_GMP_LIBRARY})
   endif()
   execute_process(COMMAND ${PROJECT_SOURCE_DIR}/packaging/debian-origins ${files}
-    OUTPUT_VARIABLE origins OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+    OUTPUT_VARIABLE origins OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE no_origins
+    ERROR_VARIABLE origins_error)
+  if(no_origins)
+    message(STATUS "No build information (${origins_error})")
+  endif()
+endif()
+if(CALC_DPKG_QUERY AND NOT no_origins)
+  set(calc_build_information ON)
   string(REPLACE "\n" ";" origins "${origins}")
   if(WIN32)
     set(information "[win32]\n")
@@ -69,7 +78,7 @@ if(CALC_DPKG_QUERY)
 endif()
 
 if(WIN32)
-  if(CALC_DPKG_QUERY)
+  if(calc_build_information)
     file(WRITE ${PROJECT_BINARY_DIR}/build-information "${information}")
   endif()
   set(CPACK_GENERATOR ZIP)
@@ -101,7 +110,7 @@ if(CMAKE_CROSSCOMPILING)
   endif()
 endif()
 
-if(CALC_DPKG_QUERY)
+if(calc_build_information)
   string(CONFIGURE "${information}" information @ONLY)
   file(WRITE ${PROJECT_BINARY_DIR}/build-information "${information}")
 endif()
