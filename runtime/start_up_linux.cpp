@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <link.h>
+#include <sys/auxv.h>
 #include <unistd.h>
 
 #include <cstddef>
@@ -102,16 +103,16 @@ StackBounds ThreadStackBounds() {
 
 // The linker's symbol for the executable's own ELF header, which the first
 // loaded segment (file offset 0) maps: its address now against the address
-// that segment was linked at.
+// that segment was linked at. The kernel says where the program headers are.
 extern "C" const ElfW(Ehdr) __ehdr_start;  // NOLINT(bugprone-reserved-identifier)
 
 std::uintptr_t LoadBias() {
-  const auto header = reinterpret_cast<std::uintptr_t>(&__ehdr_start);
-  const auto* segments = reinterpret_cast<const ElfW(Phdr)*>(
-      reinterpret_cast<const unsigned char*>(&__ehdr_start) + __ehdr_start.e_phoff);
-  for (std::size_t i = 0; i < __ehdr_start.e_phnum; ++i) {
+  // NOLINTNEXTLINE(performance-no-int-to-ptr): the auxiliary vector gives an address
+  const auto* segments = reinterpret_cast<const ElfW(Phdr)*>(getauxval(AT_PHDR));
+  const unsigned long count = getauxval(AT_PHNUM);
+  for (unsigned long i = 0; segments != nullptr && i < count; ++i) {
     if (segments[i].p_type == PT_LOAD && segments[i].p_offset == 0) {
-      return header - segments[i].p_vaddr;
+      return reinterpret_cast<std::uintptr_t>(&__ehdr_start) - segments[i].p_vaddr;
     }
   }
   return 0;
