@@ -19,7 +19,68 @@ string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
 set(CPACK_VERBATIM_VARIABLES ON)
 set(CPACK_STRIP_FILES ON)
 
+# What went into this build's program, for the build information that
+# scripts/package puts beside the packages: the compiler, the C library, the
+# compiler's runtime and, where they are its arithmetic, MPFR and GMP, each
+# with the Debian package it came from (packaging/debian-origins). Where dpkg
+# is not at hand (not a Debian machine), or a part comes from no package (a
+# compiler of one's own), there is nothing to record, and no Built-Using.
+find_program(CALC_DPKG_QUERY dpkg-query)
+set(calc_embedded_origins "")
+set(calc_build_information OFF)
+if(CALC_DPKG_QUERY)
+  if(WIN32)
+    set(c_library libmingwex.a)
+  else()
+    set(c_library libc.a)
+  endif()
+  set(parts "compiler" "C library" "C++ runtime" "compiler runtime")
+  set(files ${CMAKE_CXX_COMPILER})
+  foreach(library IN ITEMS ${c_library} libstdc++.a libgcc.a)
+    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${library}
+      OUTPUT_VARIABLE file OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+    list(APPEND files ${file})
+  endforeach()
+  if(CALC_EXTENDED_LAYER STREQUAL "mpfr")
+    list(APPEND parts MPFR GMP)
+    list(APPEND files ${CALC_MPFR_LIBRARY} ${CALC_GMP_LIBRARY})
+  endif()
+  execute_process(COMMAND ${PROJECT_SOURCE_DIR}/packaging/debian-origins ${files}
+    OUTPUT_VARIABLE origins OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE no_origins
+    ERROR_VARIABLE origins_error)
+  if(no_origins)
+    message(STATUS "No build information (${origins_error})")
+  endif()
+endif()
+if(CALC_DPKG_QUERY AND NOT no_origins)
+  set(calc_build_information ON)
+  string(REPLACE "\n" ";" origins "${origins}")
+  if(WIN32)
+    set(information "[win32]\n")
+  elseif(CMAKE_CROSSCOMPILING)
+    set(information "[@CPACK_DEBIAN_PACKAGE_ARCHITECTURE@]\n")
+  else()
+    set(information "[amd64]\n")
+  endif()
+  string(APPEND information "compiler version: ${CMAKE_CXX_COMPILER_ID} ${CMAKE_CXX_COMPILER_VERSION}\n")
+  foreach(part origin IN ZIP_LISTS parts origins)
+    string(REPLACE " " ";" origin "${origin}")
+    list(GET origin 1 package)
+    list(GET origin 2 version)
+    list(GET origin 3 source)
+    list(GET origin 4 source_version)
+    string(APPEND information "${part}: ${package} ${version} (source ${source} ${source_version})\n")
+    if(NOT part STREQUAL "compiler")
+      list(APPEND calc_embedded_origins "${source} (= ${source_version})")
+    endif()
+  endforeach()
+  list(REMOVE_DUPLICATES calc_embedded_origins)
+endif()
+
 if(WIN32)
+  if(calc_build_information)
+    file(WRITE ${PROJECT_BINARY_DIR}/build-information "${information}")
+  endif()
   set(CPACK_GENERATOR ZIP)
   set(CPACK_SYSTEM_NAME win32)
   set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/fixed_time_zip.cmake)
@@ -40,14 +101,29 @@ if(CMAKE_CROSSCOMPILING)
   calc_processor_named(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${CMAKE_SYSTEM_PROCESSOR})
 endif()
 
+if(calc_build_information)
+  string(CONFIGURE "${information}" information @ONLY)
+  file(WRITE ${PROJECT_BINARY_DIR}/build-information "${information}")
+endif()
+# A static program embeds the C library, the compiler's runtime and, without
+# an x87, MPFR and GMP: Built-Using names their sources. CPack has no field
+# of its own for it; it follows the Source field, on a line of its own.
+if(CALC_STATIC_PROGRAM AND calc_embedded_origins)
+  list(JOIN calc_embedded_origins ", " built_using)
+  set(CPACK_DEBIAN_PACKAGE_SOURCE "calc-report\nBuilt-Using: ${built_using}")
+endif()
+
 # What Debian expects of a package's docs, on top of the install: the
-# copyright file, the changelog and the manual page, compressed the way Debian
-# compresses them. A component of their own keeps them out of a plain install.
+# copyright file, the changelog, the README and the manual page, compressed
+# the way Debian compresses them. A component of their own keeps them out of
+# a plain install.
 set(debian_dir ${CMAKE_CURRENT_BINARY_DIR}/debian)
 configure_file(packaging/calc-report.1.in ${debian_dir}/calc-report.1 @ONLY)
 set(debian_changelog ${debian_dir}/changelog.gz)
 set(debian_manual ${debian_dir}/calc-report.1.gz)
-foreach(text IN ITEMS ${PROJECT_SOURCE_DIR}/packaging/changelog ${debian_dir}/calc-report.1)
+set(debian_readme ${debian_dir}/README.md.gz)
+foreach(text IN ITEMS ${PROJECT_SOURCE_DIR}/packaging/changelog ${debian_dir}/calc-report.1
+                      ${PROJECT_SOURCE_DIR}/README.md)
   cmake_path(GET text FILENAME name)
   add_custom_command(
     OUTPUT ${debian_dir}/${name}.gz
@@ -56,21 +132,53 @@ foreach(text IN ITEMS ${PROJECT_SOURCE_DIR}/packaging/changelog ${debian_dir}/ca
     DEPENDS ${text}
     COMMENT "Compressing ${name}")
 endforeach()
-add_custom_target(debian_docs ALL DEPENDS ${debian_changelog} ${debian_manual})
-# Where the program carries MPFR and GMP, their notice follows the program's
-# own, and lintian is told that GMP is embedded on purpose.
+add_custom_target(debian_docs ALL DEPENDS ${debian_changelog} ${debian_manual} ${debian_readme})
+# Where the program carries MPFR and GMP, their paragraphs follow the
+# program's own in the copyright file, naming the versions embedded (their
+# headers tell), and lintian is told
+# that GMP is embedded on purpose. The same paragraphs are the NOTICE that
+# goes with the licence.
 set(debian_copyright packaging/copyright)
 set(debian_lintian_overrides packaging/lintian-overrides)
 if(CALC_EXTENDED_LAYER STREQUAL "mpfr")
+  # The last year of the libraries' copyright notices, by release.
+  set(mpfr_last_year_4.2.0 2023)
+  set(mpfr_last_year_4.2.1 2023)
+  set(mpfr_last_year_4.2.2 2025)
+  set(gmp_last_year_6.2.1 2020)
+  set(gmp_last_year_6.3.0 2023)
+  file(STRINGS ${CALC_MPFR_INCLUDE_DIR}/mpfr.h mpfr_version REGEX "define MPFR_VERSION_STRING ")
+  string(REGEX REPLACE ".*\"(.*)\".*" "\\1" MPFR_VERSION "${mpfr_version}")
+  find_file(CALC_GMP_HEADER gmp.h HINTS ${CALC_MPFR_INCLUDE_DIR})
+  file(STRINGS ${CALC_GMP_HEADER} gmp_version REGEX "define __GNU_MP_VERSION(_MINOR|_PATCHLEVEL)? ")
+  string(REGEX REPLACE "[^;]* ([0-9]+);[^;]* ([0-9]+);[^;]* ([0-9]+)" "\\1.\\2.\\3" GMP_VERSION
+    "${gmp_version}")
+  foreach(library IN ITEMS MPFR GMP)
+    string(TOLOWER ${library} name)
+    if(NOT DEFINED ${name}_last_year_${${library}_VERSION})
+      message(FATAL_ERROR
+        "cmake/packaging.cmake: no copyright years of ${library} ${${library}_VERSION}")
+    endif()
+    set(${library}_YEARS ${${name}_last_year_${${library}_VERSION}})
+  endforeach()
+  configure_file(packaging/copyright-mpfr.in ${debian_dir}/copyright-mpfr @ONLY)
   set(debian_copyright ${debian_dir}/copyright)
   set(debian_lintian_overrides ${debian_dir}/lintian-overrides)
-  foreach(file IN ITEMS copyright lintian-overrides)
-    file(READ packaging/${file} program_part)
-    file(READ packaging/${file}-mpfr libraries_part)
-    file(WRITE ${debian_dir}/${file} "${program_part}${libraries_part}")
-  endforeach()
+  file(READ packaging/copyright program_part)
+  file(READ ${debian_dir}/copyright-mpfr libraries_part)
+  file(WRITE ${debian_dir}/copyright "${program_part}\n${libraries_part}")
+  file(READ packaging/lintian-overrides program_part)
+  file(READ packaging/lintian-overrides-mpfr libraries_part)
+  file(WRITE ${debian_dir}/lintian-overrides "${program_part}${libraries_part}")
+  install(FILES ${debian_dir}/copyright-mpfr DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME NOTICE
+    COMPONENT licence)
 endif()
-install(FILES ${debian_copyright} ${debian_changelog}
+# The compiler's identification in every object (.comment) is no part of the
+# program: gone from the installed one, as Debian's own strip removes it.
+install(CODE "execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
+  \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/calc-report\"
+  COMMAND_ERROR_IS_FATAL ANY)" COMPONENT program)
+install(FILES ${debian_copyright} ${debian_changelog} ${debian_readme}
   DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT debian EXCLUDE_FROM_ALL)
 install(FILES ${debian_manual} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT debian EXCLUDE_FROM_ALL)
 # lintian is told that the static link is meant.

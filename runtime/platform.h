@@ -2,7 +2,8 @@
 // What each platform gives the portable runtime. Every declaration in
 // runtime::platform has one implementation per platform, in the files named
 // for it:
-//   start_up_<platform>.cpp       CallWithNullFrame, EndProcess, ThreadStackBounds
+//   start_up_<platform>.cpp       CallWithNullFrame, EndProcess, ThreadStackBounds,
+//                                 LoadBias
 //   fault_capture_<platform>.cpp  InstallFaultCapture
 //   standard_error_<platform>.cpp WriteStandardError
 // The platform code calls back into the portable runtime only through
@@ -44,6 +45,14 @@ void WriteStandardError(const char* bytes, std::size_t length);
 // error report is written, possibly from the fault capture: no allocation,
 // no locks, nothing that could fault.
 StackBounds ThreadStackBounds();
+
+// How far the executable lies from the addresses it was linked at: 0 for
+// one loaded at its fixed base, its load address for a position-independent
+// one (linked at 0). The run-time error report takes it off every code
+// address, so that the addresses name the executable's own instructions
+// (addr2line, objdump) wherever it was loaded. Safe to call from the fault
+// capture.
+std::uintptr_t LoadBias();
 
 // Calls `body` with a null saved frame pointer: the saved frame pointer that
 // `body`'s prologue pushes is null and its return address lies in this

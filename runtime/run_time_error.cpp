@@ -63,17 +63,22 @@ CallChain WalkCallChain(std::uintptr_t frame, StackBounds stack, FrameLayout lay
 }
 
 void WriteRunTimeErrorReport(const RunTimeError& error) {
+  // Every address as the executable was linked, wherever it was loaded: the
+  // same digits in each run, and the ones addr2line and objdump show for the
+  // installed file.
+  const std::uintptr_t bias = platform::LoadBias();
+  const std::uintptr_t code_address = error.code_address - bias;
   ErrorStream stream;
   stream.Write("Runtime error ");
   stream.WriteDecimal(error.number);
   stream.Write(" at $");
-  stream.WriteHex8(error.code_address);
+  stream.WriteHex8(code_address);
   stream.EndLine();
-  WriteAddressLine(stream, error.code_address);
+  WriteAddressLine(stream, code_address);
   // The stack bounds are looked up only now: a normal run never pays for it.
   const CallChain chain = WalkCallChain(error.frame, platform::ThreadStackBounds(), kFrameLayout);
   for (std::size_t i = 0; i < chain.count; ++i) {
-    WriteAddressLine(stream, chain.return_addresses[i]);
+    WriteAddressLine(stream, chain.return_addresses[i] - bias);
   }
   stream.EndLine();
 }

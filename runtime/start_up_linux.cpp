@@ -1,4 +1,6 @@
 #include <fcntl.h>
+#include <link.h>
+#include <sys/auxv.h>
 #include <unistd.h>
 
 #include <cstddef>
@@ -80,6 +82,23 @@ StackBounds ThreadStackBounds() {
     return true;
   });
   return bounds;
+}
+
+// The linker's symbol for the executable's own ELF header, which the first
+// loaded segment (file offset 0) maps: its address now against the address
+// that segment was linked at. The kernel says where the program headers are.
+extern "C" const ElfW(Ehdr) __ehdr_start;  // NOLINT(bugprone-reserved-identifier)
+
+std::uintptr_t LoadBias() {
+  // NOLINTNEXTLINE(performance-no-int-to-ptr): the auxiliary vector gives an address
+  const auto* segments = reinterpret_cast<const ElfW(Phdr)*>(getauxval(AT_PHDR));
+  const unsigned long count = getauxval(AT_PHNUM);
+  for (unsigned long i = 0; segments != nullptr && i < count; ++i) {
+    if (segments[i].p_type == PT_LOAD && segments[i].p_offset == 0) {
+      return reinterpret_cast<std::uintptr_t>(&__ehdr_start) - segments[i].p_vaddr;
+    }
+  }
+  return 0;
 }
 
 void CallWithNullFrame(void (*body)()) { EnterWithNullFrame(body); }

@@ -20,6 +20,9 @@ void CallWithNullFrame(void (*body)()) { EnterWithNullFrame(body); }
 
 void EndProcess(int status) { ExitProcess(static_cast<UINT>(status)); }
 
+// Linked without a dynamic base: always loaded where it was linked.
+std::uintptr_t LoadBias() { return 0; }
+
 // The thread information block at the start of the thread's environment
 // block records the stack's current low end and its base. Its Self field,
 // read through the fs segment, is the block's own address (NtCurrentTeb does

@@ -131,12 +131,21 @@ TEST_F(DebianPackage, HoldsTheProgramAndTheDocsDebianExpects) {
       ShellQuoted(CALC_DPKG_DEB) + " --fsys-tarfile " + ShellQuoted(CALC_DEB) + " | tar -t"));
   EXPECT_EQ(files, (std::set<std::string>{
                        "usr/bin/calc-report",
-                       "usr/share/doc/calc-report/README.md",
+                       "usr/share/doc/calc-report/README.md.gz",
                        "usr/share/doc/calc-report/changelog.gz",
                        "usr/share/doc/calc-report/copyright",
                        "usr/share/lintian/overrides/calc-report",
                        "usr/share/man/man1/calc-report.1.gz",
                    }));
+}
+
+// Its program carries no section that only names the compiler and libraries
+// it was made with (the build information does).
+TEST_F(DebianPackage, ProgramHasNoCommentSection) {
+  const std::string sections =
+      Succeeded("readelf -S -W " + ShellQuoted((*unpacked_ / "usr/bin/calc-report").string()));
+  EXPECT_NE(sections.find(".text"), std::string::npos) << sections;
+  EXPECT_EQ(sections.find(".comment"), std::string::npos) << sections;
 }
 
 // The changelog's latest entry is the packaged version.

@@ -269,7 +269,8 @@ bool TerminalSession::SignalKeysOn() const {
 void TerminalSession::TypeLine(const std::string& keys) {
   if (master_ < 0) return;
   const std::string line = keys + "\n";
-  (void)write(master_, line.data(), line.size());
+  // Without the whole line in, there is no line end to wait for.
+  if (write(master_, line.data(), line.size()) != static_cast<ssize_t>(line.size())) return;
   (void)WaitUntil(
       [this] {
         int queued = 0;
