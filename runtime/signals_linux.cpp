@@ -111,12 +111,12 @@ struct Entry {
 // (SIGSTKFLT, the real-time signals): each row costs the start-up a system
 // call.
 constexpr Entry kTable[] = {
-    {SIGHUP, RestoreAndEnd},     {SIGINT, RestoreAndEnd},      {SIGQUIT, RestoreAndEnd},
-    {SIGTERM, RestoreAndEnd},    {SIGUSR1, RestoreAndEnd},     {SIGUSR2, RestoreAndEnd},
-    {SIGALRM, RestoreAndEnd},    {SIGVTALRM, RestoreAndEnd},   {SIGPROF, RestoreAndEnd},
-    {SIGXCPU, RestoreAndEnd},    {SIGXFSZ, RestoreAndEnd},     {SIGPOLL, RestoreAndEnd},
-    {SIGPWR, RestoreAndEnd},     {SIGSYS, RestoreAndEnd},      {SIGABRT, RestoreAndEnd},
-    {SIGTSTP, RestoreAndStop},   {SIGTTIN, RestoreAndStop},    {SIGTTOU, RestoreAndStop},
+    {SIGHUP, RestoreAndEnd},    {SIGINT, RestoreAndEnd},    {SIGQUIT, RestoreAndEnd},
+    {SIGTERM, RestoreAndEnd},   {SIGUSR1, RestoreAndEnd},   {SIGUSR2, RestoreAndEnd},
+    {SIGALRM, RestoreAndEnd},   {SIGVTALRM, RestoreAndEnd}, {SIGPROF, RestoreAndEnd},
+    {SIGXCPU, RestoreAndEnd},   {SIGXFSZ, RestoreAndEnd},   {SIGPOLL, RestoreAndEnd},
+    {SIGPWR, RestoreAndEnd},    {SIGSYS, RestoreAndEnd},    {SIGABRT, RestoreAndEnd},
+    {SIGTSTP, RestoreAndStop},  {SIGTTIN, RestoreAndStop},  {SIGTTOU, RestoreAndStop},
     {SIGCONT, CountAndReapply},
 };
 

@@ -1,6 +1,7 @@
 // Starts the console facility as calc-report does, makes sure the terminal's
 // signal keys are off, then ends the run the way its argument names: normal,
-// fault (a division by zero, a run-time error), sigterm or sighup.
+// fault (a division by zero, a run-time error), segfault (a store through a
+// null pointer, no run-time error), sigterm or sighup.
 // Exits with status 3 when ISIG is still on after start-up.
 
 #include <termios.h>
@@ -17,6 +18,7 @@ namespace {
 const char* mode = "normal";
 volatile double zero = 0.0;
 volatile double quotient;
+int* volatile nowhere = nullptr;
 
 void Body() {
   console::StartUp();
@@ -26,6 +28,8 @@ void Body() {
   }
   if (std::strcmp(mode, "fault") == 0) {
     quotient = 1.0 / zero;
+  } else if (std::strcmp(mode, "segfault") == 0) {
+    *nowhere = 1;
   } else if (std::strcmp(mode, "sigterm") == 0) {
     (void)std::raise(SIGTERM);
   } else if (std::strcmp(mode, "sighup") == 0) {
