@@ -521,11 +521,12 @@ std::string FirstFew(const std::vector<std::string>& faults) {
 // A continue counted before the stop takes effect cancels it, one after it
 // ends it: no moment of the stop handler loses a continue. One that comes in
 // the microsecond between the handler's last system call and the stop
-// signal it sends itself cannot be seen by any handler: a stop signal sent
-// discards every pending continue, and the job stays stopped. Without the
-// cancel nearly a third of these runs stay stopped; the bound holds the rest
-// to that window.
-constexpr int kMostStuckInAHundred = 10;
+// signal it sends itself (the time the kernel takes to get from the one to
+// the other) cannot be seen by any handler: a stop signal sent discards every
+// pending continue, and the job stays stopped. Without the cancel about one
+// run in seven stays stopped here, with it about one in thirty; the bound
+// holds the rest to that window.
+constexpr int kMostStuckInAHundred = 8;
 
 void ExpectFewStuckAndNoOtherFault(const JobFaults& faults, int runs) {
   EXPECT_LT(static_cast<int>(faults.stuck.size()) * 100, kMostStuckInAHundred * runs)
