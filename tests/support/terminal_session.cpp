@@ -22,7 +22,6 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/support/files.h"
 #include "tests/support/probe.h"
 
 namespace testing_support {
@@ -514,7 +513,6 @@ Outcome JobSession::Finish() {
   }
   if (!ended_ && job_ > 0) {
     outcome.hung = true;
-    outcome.stopped = ProcessState(job_) == 'T';
     kill(job_, SIGKILL);
     int status = 0;
     while (!ended_ && NextChange(status)) {

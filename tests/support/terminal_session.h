@@ -53,7 +53,6 @@ struct SessionOptions {
 
 struct Outcome : ProcessEnd {
   bool hung = false;     // still running at the deadline, then killed
-  bool stopped = false;  // hung, and stopped (state T) at the deadline
   std::string received;  // every byte the terminal received from the program
 };
 
