@@ -120,8 +120,9 @@ constexpr Entry kTable[] = {
     {SIGCONT, CountAndReapply},
 };
 
-// The signals of the run's own faults, SIGFPE (the fault capture's) first.
-constexpr int kFaultSignals[] = {SIGFPE, SIGSEGV, SIGBUS, SIGILL, SIGTRAP};
+// The signals of the run's own faults, SIGFPE (the fault capture's, which
+// holds nothing) last.
+constexpr int kFaultSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGTRAP, SIGFPE};
 
 bool IsIgnore(const struct sigaction& action) {
   return (action.sa_flags & SA_SIGINFO) == 0 && action.sa_handler == SIG_IGN;

@@ -615,6 +615,14 @@ struct LeftFaultCase {
 
 void PrintTo(const LeftFaultCase& c, std::ostream* os) { *os << c.name; }
 
+// The sanitizers' run-time puts its own handlers on SIGSEGV, SIGBUS and
+// SIGFPE before the program starts, over an ignore it found: the program
+// never learns of that ignore there.
+bool IgnoreLostToTheSanitizers(const LeftFaultCase& c) {
+  return CALC_SANITIZED && c.left_by == LeftBy::kIgnore &&
+         (c.signal == SIGSEGV || c.signal == SIGBUS || c.signal == SIGFPE);
+}
+
 SessionOptions LeavingAtStart(const LeftFaultCase& c) {
   SessionOptions options = {.environment = {"TERM=xterm", "LC_ALL=C.UTF-8"}};
   (c.left_by == LeftBy::kIgnore ? options.ignored_at_start : options.blocked_at_start)
@@ -643,6 +651,7 @@ class SentFaultSignalTest : public testing::TestWithParam<LeftFaultCase> {};
 // Sent by another process, the signal has the effect the parent asked for:
 // none. The run goes on and shows both lines.
 TEST_P(SentFaultSignalTest, HasNoEffectWhenTheParentLeftItIgnoredOrBlocked) {
+  if (IgnoreLostToTheSanitizers(GetParam())) GTEST_SKIP() << "the sanitizers replace the ignore";
   TerminalSession session(LeavingAtStart(GetParam()));
   const std::string modes_before = session.Modes();
   ASSERT_TRUE(HoldInFirstWrite(session));
@@ -660,7 +669,7 @@ class OwnFaultTest : public testing::TestWithParam<LeftFaultCase> {};
 
 // The run's own fault is caught all the same, after the console's start-up: a
 // division by zero ends the run with its run-time error report, a store
-// through a null pointer by SIGSEGV; the modes as found either way.
+// through a wild pointer by SIGSEGV; the modes as found either way.
 TEST_P(OwnFaultTest, IsCaughtWhateverTheParentLeft) {
   const LeftFaultCase& c = GetParam();
   TerminalSession session(LeavingAtStart(c));
