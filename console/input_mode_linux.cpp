@@ -29,9 +29,14 @@ void SetModes(const struct termios& modes) { (void)tcsetattr(STDIN_FILENO, TCSAN
 
 bool InForeground() { return tcgetpgrp(STDIN_FILENO) == getpgrp(); }
 
+// Only the terminal's foreground process group may have its modes put back:
+// after a stop that nothing could catch (SIGSTOP) the job may go on in the
+// background (bg), and the shell has set its own modes since.
+bool MayPutBack() { return mode_state == ModeState::kChanged && InForeground(); }
+
 // The signal table's actions; they run with every signal held.
 void PutBackForSignal() {
-  if (mode_state == ModeState::kChanged) {
+  if (MayPutBack()) {
     SetModes(found_modes);
     mode_state = ModeState::kPutBack;
   }
@@ -65,7 +70,7 @@ void EnterRunInputMode() {
 
 void RestoreInputMode() {
   const runtime::AllSignalsHeld held;
-  if (mode_state == ModeState::kChanged) {
+  if (MayPutBack()) {
     SetModes(found_modes);
   }
   mode_state = ModeState::kFinished;

@@ -2,8 +2,8 @@
 // The modes of standard input's terminal during the run: Ctrl+C, Ctrl+\ and
 // Ctrl+Z reach the input as keys, and what is typed is not echoed but stays
 // queued for whatever reads the terminal next. Every way out of the process
-// puts the modes back; a job stopped by the terminal's owner gets them back
-// while it is stopped.
+// in the terminal's foreground puts the modes back, and so does every stop
+// that the program can catch.
 
 namespace console {
 
@@ -15,7 +15,9 @@ namespace console {
 void EnterRunInputMode();
 
 // Puts back the modes EnterRunInputMode found, where its change is still in
-// force, for good. Neither stops a background job nor discards typed keys.
+// force and the process is in the terminal's foreground process group, for
+// good: a job that ends in the background leaves the modes to the group that
+// owns the terminal. Neither stops a background job nor discards typed keys.
 void RestoreInputMode();
 
 }  // namespace console

@@ -38,8 +38,9 @@ void OnFloatingPointSignal(int signal_number, siginfo_t* info, void* context) {
       break;
     default:
       // Not one of the run's floating-point faults (an integer division, a
-      // signal sent by another process): the signal table's way out.
-      EndBySignal(signal_number);
+      // signal sent by another process): the signal table's way out, or no
+      // effect where the parent left SIGFPE ignored or blocked.
+      if (!SentAndLeftAlone(signal_number, *info)) EndBySignal(signal_number);
       return;
   }
   const mcontext_t& machine = static_cast<const ucontext_t*>(context)->uc_mcontext;

@@ -6,21 +6,29 @@
 //     sends unasked: SIGSTKFLT, the real-time ones): the terminal's modes put
 //     back, then that default action, so that the parent sees the same end as
 //     without the program's handler;
-//   - SIGFPE: the fault capture's; what it does not take ends the process so;
-//   - SIGTSTP, SIGTTIN, SIGTTOU: the modes put back, then the default stop;
-//   - SIGCONT: the modes changed again when the process is in the terminal's
-//     foreground;
+//   - the signals of the run's own faults (SIGFPE, the fault capture's;
+//     SIGSEGV, SIGBUS, SIGILL, SIGTRAP): caught even where the parent left
+//     them ignored or blocked, and let through its mask; the modes put back,
+//     then the default action, for all but a floating-point fault of the run.
+//     Sent by another process while the parent had it ignored or blocked, such
+//     a signal has no effect, as it would have had without the program;
+//   - SIGTSTP, SIGTTIN, SIGTTOU: the modes put back, then the default stop; a
+//     continue that comes before the stop takes effect cancels it;
+//   - SIGCONT: counted, and the modes changed again when the process is in
+//     the terminal's foreground;
 //   - SIGPIPE: ignored, so that a write to a pipe without a reader fails
 //     instead of ending the run.
-// A signal the parent left ignored (nohup) stays ignored. While a handler
-// runs every other signal waits.
+// Any other signal the parent left ignored (nohup) stays ignored, and one it
+// left blocked stays blocked. While a handler runs every other signal waits,
+// but SIGCONT while a stop handler runs.
 
 #include <signal.h>
 
 namespace runtime {
 
 // What the part that changes the terminal's modes does for the table. Both
-// are called with every signal held and must be async-signal-safe.
+// are called with every signal held (a stop handler lets SIGCONT in, whose
+// handler then only counts) and must be async-signal-safe.
 struct TerminalModeActions {
   // Puts back what the part changed, where its change is in force.
   void (*restore)();
@@ -60,6 +68,10 @@ void InstallSignalTable(FaultHandler floating_point_fault);
 // Puts the terminal's modes back, then ends the process by `signal_number`'s
 // default action. For the fault capture's signals that are no run-time error.
 void EndBySignal(int signal_number);
+
+// Whether a fault signal (`info` its handler's) was sent by another process
+// while the parent had left it ignored or blocked: it then has no effect.
+bool SentAndLeftAlone(int signal_number, const siginfo_t& info);
 
 // How many times the process has been continued (SIGCONT): whoever keeps a
 // picture of the terminal knows it may have been written by others since.

@@ -7,11 +7,19 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstring>
+#include <functional>
+#include <iostream>
+#include <memory>
 #include <ostream>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -319,29 +327,6 @@ INSTANTIATE_TEST_SUITE_P(Signals, EndingSignalTest,
                            return std::string("Sig") + sigabbrev_np(test.param);
                          });
 
-// The second comes while the first one's handler may still be putting the
-// modes back: the runs space the two from none to a few tens of microseconds,
-// across the time the program takes to wake and start its handler.
-TEST(TwoSigtermsTest, CloseTogetherAlwaysLeaveTheModesAsFound) {
-  constexpr int kRuns = 300;
-  constexpr int kLongestGapMicroseconds = 60;
-  for (int run = 0; run < kRuns; ++run) {
-    TerminalSession session({.environment = {"TERM=xterm", "LC_ALL=C.UTF-8"}});
-    const std::string modes_before = session.Modes();
-    ASSERT_TRUE(HoldInFirstWrite(session)) << "run " << run;
-    const auto gap = std::chrono::microseconds(run % (kLongestGapMicroseconds + 1));
-    session.Signal(SIGTERM);
-    for (const auto start = std::chrono::steady_clock::now();
-         std::chrono::steady_clock::now() - start < gap;) {
-    }
-    session.Signal(SIGTERM);
-    const Outcome outcome = session.Finish();
-    ASSERT_FALSE(outcome.exited) << "run " << run;
-    ASSERT_EQ(outcome.signal, SIGTERM) << "run " << run;
-    ASSERT_EQ(session.Modes(), modes_before) << "run " << run << ", " << gap.count() << " µs apart";
-  }
-}
-
 // A shell that takes the terminal while the program is stopped can move the
 // cursor: after SIGCONT the next line is placed, not written where the
 // program last left the cursor.
@@ -363,16 +348,372 @@ TEST(ContinuedTest, PlacesTheNextLineAndEndsWithTheModesAsFound) {
 }
 
 // Keys typed while the program runs are neither echoed into the report nor
-// lost: putting the modes back must not flush the terminal's input.
-TEST(TypedKeysTest, AreNotShownAndStayQueuedForTheShell) {
-  TerminalSession session({.environment = {"TERM=xterm", "LC_ALL=C.UTF-8"}});
+// lost: putting the modes back must not flush the terminal's input. The
+// terminal receives exactly what it receives from a run with nothing typed,
+// whatever echo the modes found asked for.
+class TypedKeysTest : public testing::TestWithParam<tcflag_t> {};
+
+TEST_P(TypedKeysTest, AreNotShownAndStayQueuedForTheShell) {
+  const SessionOptions options = {.environment = {"TERM=xterm", "LC_ALL=C.UTF-8"},
+                                  .local_modes_on = GetParam()};
+  const TerminalRun untyped = RunToEnd(options);
+  ExpectNormalEnd(untyped);
+  TerminalSession session(options);
+  const std::string modes_before = session.Modes();
   ASSERT_TRUE(session.Start(CALC_REPORT_PATH));
   ASSERT_TRUE(session.RunToFirstOutput());
   session.TypeLine("typed \x03 while it runs");
   const Outcome outcome = session.Finish();
   ExpectEndedBy(outcome, 0);
-  EXPECT_EQ(outcome.received.find("typed"), std::string::npos) << outcome.received;
+  EXPECT_EQ(outcome.received, untyped.outcome.received);
+  EXPECT_EQ(session.Modes(), modes_before);
   EXPECT_EQ(session.QueuedInput(), "typed \x03 while it runs\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, TypedKeysTest, testing::Values(tcflag_t{0}, tcflag_t{ECHONL}),
+                         [](const testing::TestParamInfo<tcflag_t>& test) {
+                           return std::string(test.param == 0 ? "AsOpened" : "UnderSttyEchonl");
+                         });
+
+// --- jobs stopped and continued ----------------------------------------------------
+
+using testing_support::JobSession;
+
+const SessionOptions kJobOptions = {.environment = {"TERM=xterm", "LC_ALL=C.UTF-8"}};
+
+// Starts calc-report as a job and holds it in its first write to the
+// terminal, which has stopped taking output: started up, the modes changed.
+bool HoldJobInFirstWrite(JobSession& job) {
+  job.StopOutput();
+  if (!job.Start(CALC_REPORT_PATH) || !job.WaitUntilBlockedInWrite(STDOUT_FILENO)) return false;
+  EXPECT_FALSE(job.SignalKeysOn()) << "a running program leaves Ctrl+C to the input";
+  return true;
+}
+
+// The job's next change of state, as its shell sees it.
+enum class Change { kStopped, kContinued, kEnded, kNone };
+Change NextChange(JobSession& job, int* stop_signal = nullptr) {
+  int status = 0;
+  if (!job.NextChange(status)) return Change::kNone;
+  if (WIFSTOPPED(status)) {
+    if (stop_signal != nullptr) *stop_signal = WSTOPSIG(status);
+    return Change::kStopped;
+  }
+  return WIFCONTINUED(status) ? Change::kContinued : Change::kEnded;
+}
+
+class TwoStopsTest : public testing::TestWithParam<int> {};
+
+// Each stop puts the modes back while the job is stopped, the second as the
+// first; each continue in the foreground changes them again.
+TEST_P(TwoStopsTest, EachLeavesTheModesAsFoundWhileStopped) {
+  const int stop = GetParam();
+  JobSession job(kJobOptions);
+  const std::string modes_found = job.Modes();
+  ASSERT_TRUE(HoldJobInFirstWrite(job));
+  for (int round = 1; round <= 2; ++round) {
+    job.Signal(stop);
+    int stopped_by = 0;
+    ASSERT_EQ(NextChange(job, &stopped_by), Change::kStopped) << "stop " << round;
+    EXPECT_EQ(stopped_by, stop) << "stop " << round;
+    EXPECT_EQ(job.Modes(), modes_found) << "while stopped, stop " << round;
+    job.Signal(SIGCONT);
+    ASSERT_EQ(NextChange(job), Change::kContinued) << "continue " << round;
+    ASSERT_TRUE(job.WaitUntilBlockedInWrite(STDOUT_FILENO)) << "continue " << round;
+    EXPECT_FALSE(job.SignalKeysOn()) << "the run's modes again, continue " << round;
+  }
+  job.ResumeOutput();
+  ExpectEndedBy(job.Finish(), 0);
+  EXPECT_EQ(job.Modes(), modes_found);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stops, TwoStopsTest, testing::Values(SIGTSTP, SIGTTIN, SIGTTOU),
+                         [](const testing::TestParamInfo<int>& test) {
+                           return std::string("Sig") + sigabbrev_np(test.param);
+                         });
+
+// A signal for a job, sent `after` the one before it, timed on the clock alone.
+struct Shot {
+  int signal;
+  std::chrono::microseconds after;
+};
+
+void Fire(JobSession& job, const std::vector<Shot>& shots) {
+  auto last = std::chrono::steady_clock::now();
+  for (const Shot& shot : shots) {
+    while (std::chrono::steady_clock::now() - last < shot.after) {
+    }
+    job.Signal(shot.signal);
+    last = std::chrono::steady_clock::now();
+  }
+}
+
+std::string Describe(const std::vector<Shot>& shots) {
+  std::string text;
+  for (const Shot& shot : shots) {
+    text += " +" + std::to_string(shot.after.count()) + "us " + sigabbrev_np(shot.signal);
+  }
+  return text;
+}
+
+// What went wrong in runs of jobs, a line a run.
+struct JobFaults {
+  std::vector<std::string> stuck;   // stopped for good after the last continue
+  std::vector<std::string> others;  // ended wrong, hung, or the modes not as found
+};
+
+// Runs `runs` jobs of calc-report, several side by side, each on a terminal
+// of its own and held in its first write, where `shots(run)` are fired at
+// it; the terminal then takes output again. Each must end by `ended_by` (0:
+// normally) with the modes as found. No stop can come after the last
+// continue, so a job seen stopped after the shots is stuck: it is counted,
+// and continued again to see how it ends.
+JobFaults RunJobsSideBySide(int runs, const std::function<std::vector<Shot>(int)>& shots,
+                            int ended_by) {
+  constexpr std::size_t kSideBySide = 8;
+  JobFaults faults;
+  for (int first = 0; first < runs; first += static_cast<int>(kSideBySide)) {
+    std::vector<std::unique_ptr<JobSession>> jobs;
+    std::vector<std::string> modes_found;
+    for (int run = first; run < runs && jobs.size() < kSideBySide; ++run) {
+      jobs.push_back(std::make_unique<JobSession>(kJobOptions));
+      modes_found.push_back(jobs.back()->Modes());
+      jobs.back()->StopOutput();
+      if (!jobs.back()->Start(CALC_REPORT_PATH)) faults.others.push_back("could not start");
+    }
+    for (const auto& job : jobs) {
+      if (!job->WaitUntilBlockedInWrite(STDOUT_FILENO)) faults.others.push_back("no first write");
+    }
+    for (std::size_t i = 0; i < jobs.size(); ++i)
+      Fire(*jobs[i], shots(first + static_cast<int>(i)));
+    for (const auto& job : jobs) job->ResumeOutput();
+    for (std::size_t i = 0; i < jobs.size(); ++i) {
+      JobSession& job = *jobs[i];
+      const int run = first + static_cast<int>(i);
+      const std::string name = "run " + std::to_string(run) + Describe(shots(run));
+      bool stuck = false;
+      for (int status = 0; !job.Ended() && job.NextChange(status);) {
+        if (WIFSTOPPED(status) && job.Stopped() && !stuck) {
+          stuck = true;
+          faults.stuck.push_back(name);
+          job.Signal(SIGCONT);
+        }
+      }
+      const Outcome outcome = job.Finish();
+      std::string fault;
+      if (outcome.hung) {
+        fault = "hung";
+      } else if (outcome.exited != (ended_by == 0) ||
+                 (ended_by == 0 ? outcome.exit_status != 0 : outcome.signal != ended_by)) {
+        fault = outcome.exited ? "exited with " + std::to_string(outcome.exit_status)
+                               : "ended by signal " + std::to_string(outcome.signal);
+      } else if (job.Modes() != modes_found[i]) {
+        fault = "modes not as found";
+      }
+      if (!fault.empty()) faults.others.push_back(name + ": " += fault);
+    }
+  }
+  return faults;
+}
+
+// The first few, for a failure's message.
+std::string FirstFew(const std::vector<std::string>& faults) {
+  std::string text;
+  for (std::size_t i = 0; i < faults.size() && i < 10; ++i) text += faults[i] + "\n";
+  return text;
+}
+
+// A continue counted before the stop takes effect cancels it, one after it
+// ends it: no moment of the stop handler loses a continue. One that comes in
+// the microsecond between the handler's last system call and the stop
+// signal it sends itself (the time the kernel takes to get from the one to
+// the other) cannot be seen by any handler: a stop signal sent discards every
+// pending continue, and the job stays stopped. Without the cancel about one
+// run in seven stays stopped here, with it about one in thirty; the bound
+// holds the rest to that window.
+constexpr int kMostStuckInAHundred = 8;
+
+void ExpectFewStuckAndNoOtherFault(const JobFaults& faults, int runs) {
+  EXPECT_LT(static_cast<int>(faults.stuck.size()) * 100, kMostStuckInAHundred * runs)
+      << faults.stuck.size() << " of " << runs << " runs stayed stopped:\n"
+      << FirstFew(faults.stuck);
+  EXPECT_TRUE(faults.others.empty()) << faults.others.size() << " of " << runs << " runs:\n"
+                                     << FirstFew(faults.others);
+  std::cout << faults.stuck.size() << " of " << runs << " runs stayed stopped\n";
+}
+
+// A continue sent right after a stop comes at some moment of the stop
+// handler, or just before it or after the stop: the job must go on. The gaps
+// sweep the time the program takes to wake, put the modes back and stop.
+TEST(ContinueAfterStopTest, LetsTheJobGoOn) {
+  constexpr int kRuns = 1010;
+  constexpr int kLongestGapMicroseconds = 100;
+  ExpectFewStuckAndNoOtherFault(
+      RunJobsSideBySide(
+          kRuns,
+          [](int run) {
+            return std::vector<Shot>{
+                {SIGTSTP, std::chrono::microseconds(0)},
+                {SIGCONT, std::chrono::microseconds(run % (kLongestGapMicroseconds + 1))}};
+          },
+          0),
+      kRuns);
+}
+
+// Stops (the three the program catches and SIGSTOP) and continues in any
+// order microseconds apart, then a last continue and SIGTERM: the job ends
+// by SIGTERM, with the modes as found.
+TEST(StormTest, OfStopsAndContinuesThenSigtermEndsTheJobWithTheModesAsFound) {
+  constexpr int kRuns = 400;
+  constexpr int kStops[] = {SIGTSTP, SIGTTIN, SIGTTOU, SIGSTOP};
+  ExpectFewStuckAndNoOtherFault(
+      RunJobsSideBySide(
+          kRuns,
+          [&kStops](int run) {
+            std::mt19937 random(static_cast<std::mt19937::result_type>(run));
+            const auto gap = [&random] {
+              return std::chrono::microseconds(std::uniform_int_distribution<int>(0, 30)(random));
+            };
+            std::vector<Shot> shots;
+            const int before = std::uniform_int_distribution<int>(1, 6)(random);
+            for (int i = 0; i < before; ++i) {
+              const bool stop = std::uniform_int_distribution<int>(0, 2)(random) != 0;
+              shots.push_back(
+                  {stop ? kStops[std::uniform_int_distribution<int>(0, 3)(random)] : SIGCONT,
+                   gap()});
+            }
+            shots.push_back({SIGCONT, gap()});
+            shots.push_back({SIGTERM, gap()});
+            return shots;
+          },
+          SIGTERM),
+      kRuns);
+}
+
+// The second comes while the first one's handler may still be putting the
+// modes back: the runs space the two from none to a few tens of microseconds,
+// across the time the program takes to wake and start its handler.
+TEST(TwoSigtermsTest, CloseTogetherAlwaysLeaveTheModesAsFound) {
+  constexpr int kRuns = 305;
+  constexpr int kLongestGapMicroseconds = 60;
+  const JobFaults faults = RunJobsSideBySide(
+      kRuns,
+      [](int run) {
+        return std::vector<Shot>{
+            {SIGTERM, std::chrono::microseconds(0)},
+            {SIGTERM, std::chrono::microseconds(run % (kLongestGapMicroseconds + 1))}};
+      },
+      SIGTERM);
+  EXPECT_TRUE(faults.stuck.empty() && faults.others.empty())
+      << FirstFew(faults.stuck) << FirstFew(faults.others);
+}
+
+// --- fault signals the parent left ignored or blocked ----------------------------
+
+enum class LeftBy { kIgnore, kMask };
+
+struct LeftFaultCase {
+  const char* name;
+  int signal;
+  LeftBy left_by;
+};
+
+void PrintTo(const LeftFaultCase& c, std::ostream* os) { *os << c.name; }
+
+// The sanitizers' run-time puts its own handlers on SIGSEGV, SIGBUS and
+// SIGFPE before the program starts, over an ignore it found: the program
+// never learns of that ignore there.
+bool IgnoreLostToTheSanitizers(const LeftFaultCase& c) {
+  return CALC_SANITIZED && c.left_by == LeftBy::kIgnore &&
+         (c.signal == SIGSEGV || c.signal == SIGBUS || c.signal == SIGFPE);
+}
+
+SessionOptions LeavingAtStart(const LeftFaultCase& c) {
+  SessionOptions options = {.environment = {"TERM=xterm", "LC_ALL=C.UTF-8"}};
+  (c.left_by == LeftBy::kIgnore ? options.ignored_at_start : options.blocked_at_start)
+      .push_back(c.signal);
+  return options;
+}
+
+const auto kLeftFaultCases =
+    testing::Values(LeftFaultCase{"SigfpeIgnored", SIGFPE, LeftBy::kIgnore},
+                    LeftFaultCase{"SigfpeBlocked", SIGFPE, LeftBy::kMask},
+                    LeftFaultCase{"SigsegvIgnored", SIGSEGV, LeftBy::kIgnore},
+                    LeftFaultCase{"SigsegvBlocked", SIGSEGV, LeftBy::kMask},
+                    LeftFaultCase{"SigbusIgnored", SIGBUS, LeftBy::kIgnore},
+                    LeftFaultCase{"SigbusBlocked", SIGBUS, LeftBy::kMask},
+                    LeftFaultCase{"SigillIgnored", SIGILL, LeftBy::kIgnore},
+                    LeftFaultCase{"SigillBlocked", SIGILL, LeftBy::kMask},
+                    LeftFaultCase{"SigtrapIgnored", SIGTRAP, LeftBy::kIgnore},
+                    LeftFaultCase{"SigtrapBlocked", SIGTRAP, LeftBy::kMask});
+
+std::string LeftFaultName(const testing::TestParamInfo<LeftFaultCase>& test) {
+  return test.param.name;
+}
+
+class SentFaultSignalTest : public testing::TestWithParam<LeftFaultCase> {};
+
+// Sent by another process, the signal has the effect the parent asked for:
+// none. The run goes on and shows both lines.
+TEST_P(SentFaultSignalTest, HasNoEffectWhenTheParentLeftItIgnoredOrBlocked) {
+  if (IgnoreLostToTheSanitizers(GetParam())) GTEST_SKIP() << "the sanitizers replace the ignore";
+  TerminalSession session(LeavingAtStart(GetParam()));
+  const std::string modes_before = session.Modes();
+  ASSERT_TRUE(HoldInFirstWrite(session));
+  session.Signal(GetParam().signal);
+  session.ResumeOutput();
+  const Outcome outcome = session.Finish();
+  ExpectEndedBy(outcome, 0);
+  EXPECT_EQ(session.Modes(), modes_before);
+  EXPECT_NE(outcome.received.find(kLabelUtf8 + kRest2), std::string::npos) << outcome.received;
+}
+
+INSTANTIATE_TEST_SUITE_P(LeftAtStart, SentFaultSignalTest, kLeftFaultCases, LeftFaultName);
+
+class OwnFaultTest : public testing::TestWithParam<LeftFaultCase> {};
+
+// The run's own fault is caught all the same, after the console's start-up: a
+// division by zero ends the run with its run-time error report, a store
+// through a wild pointer by SIGSEGV; the modes as found either way.
+TEST_P(OwnFaultTest, IsCaughtWhateverTheParentLeft) {
+  const LeftFaultCase& c = GetParam();
+  TerminalSession session(LeavingAtStart(c));
+  const std::string modes_before = session.Modes();
+  const bool division = c.signal == SIGFPE;
+  ASSERT_TRUE(session.Start(CALC_EXIT_PROBE_PATH, {division ? "fault" : "segfault"}));
+  const Outcome outcome = session.Finish();
+  EXPECT_EQ(session.Modes(), modes_before);
+  if (division) {
+    EXPECT_TRUE(outcome.exited) << "ended by signal " << outcome.signal;
+    EXPECT_EQ(outcome.exit_status, 208);
+    EXPECT_NE(outcome.received.find("Runtime error 208 at $"), std::string::npos)
+        << outcome.received;
+  } else {
+    ExpectEndedBy(outcome, SIGSEGV);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(LeftAtStart, OwnFaultTest,
+                         testing::Values(LeftFaultCase{"SigfpeIgnored", SIGFPE, LeftBy::kIgnore},
+                                         LeftFaultCase{"SigfpeBlocked", SIGFPE, LeftBy::kMask},
+                                         LeftFaultCase{"SigsegvIgnored", SIGSEGV, LeftBy::kIgnore},
+                                         LeftFaultCase{"SigsegvBlocked", SIGSEGV, LeftBy::kMask}),
+                         LeftFaultName);
+
+// The run-time error report waits in its write on a terminal that takes no
+// output: a signal that ends a run still ends it there, with the modes as
+// found.
+TEST(StuckErrorReportTest, EndsBySigterm) {
+  TerminalSession session({.environment = {"TERM=xterm", "LC_ALL=C.UTF-8"},
+                           .traced = false,
+                           .deadline = std::chrono::seconds(10)});
+  const std::string modes_before = session.Modes();
+  session.StopOutput();
+  ASSERT_TRUE(session.Start(CALC_EXIT_PROBE_PATH, {"fault"}));
+  ASSERT_TRUE(session.WaitUntilBlockedInWrite(STDERR_FILENO));
+  session.Signal(SIGTERM);
+  ExpectEndedBy(session.Finish(), SIGTERM);
+  EXPECT_EQ(session.Modes(), modes_before);
 }
 
 // --- a terminal that holds its output up ----------------------------------------

@@ -124,10 +124,23 @@ ChildResult RunChild(const std::vector<std::string>& argv, ErrorTarget error_tar
   return result;
 }
 
+std::string ReadProcessFile(pid_t pid, const char* name) {
+  const std::string path = "/proc/" + std::to_string(pid) + "/" + name;
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return "";
+  std::string text;
+  char buffer[512];
+  ssize_t got = 0;
+  while ((got = read(fd, buffer, sizeof buffer)) > 0)
+    text.append(buffer, static_cast<std::size_t>(got));
+  close(fd);
+  return got < 0 ? "" : text;
+}
+
 // The state is the field after the command, which is in parentheses and may
 // hold blanks and parentheses of its own.
 char ProcessState(pid_t pid) {
-  const std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
+  const std::string stat = ReadProcessFile(pid, "stat");
   const std::size_t command_end = stat.rfind(") ");
   return command_end == std::string::npos || command_end + 2 >= stat.size() ? '?'
                                                                             : stat[command_end + 2];

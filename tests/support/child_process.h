@@ -20,6 +20,10 @@ struct ProcessEnd {
 };
 ProcessEnd EndOf(int wait_status);
 
+// A file of /proc/PID whole; "" once the process is gone, where a stream
+// read would fail half way (ESRCH).
+std::string ReadProcessFile(pid_t pid, const char* name);
+
 // A running process's state letter from /proc (S asleep in a wait that a
 // signal ends, T stopped, Z ended but not yet reaped); '?' once it is gone.
 char ProcessState(pid_t pid);

@@ -27,6 +27,8 @@
 namespace testing_support {
 namespace {
 
+using std::chrono::steady_clock;
+
 // ptrace takes its numbers (options, signals, sizes) in pointer arguments.
 void* AsPointer(std::uintptr_t value) {
   return reinterpret_cast<void*>(value);  // NOLINT(performance-no-int-to-ptr)
@@ -77,7 +79,96 @@ bool HideFolders(const std::vector<std::string>& folders) {
   return true;
 }
 
+// A pseudo-terminal of the options' size and local modes, its master side
+// non-blocking.
+void OpenTerminal(const SessionOptions& options, int& master, int& slave) {
+  struct winsize size {};
+  size.ws_col = static_cast<unsigned short>(options.columns);
+  size.ws_row = static_cast<unsigned short>(options.rows);
+  if (openpty(&master, &slave, nullptr, nullptr, &size) != 0) return;
+  fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
+  fcntl(master, F_SETFD, FD_CLOEXEC);
+  fcntl(slave, F_SETFD, FD_CLOEXEC);
+  struct termios modes {};
+  if (options.local_modes_on != 0 && tcgetattr(slave, &modes) == 0) {
+    modes.c_lflag |= options.local_modes_on;
+    tcsetattr(slave, TCSANOW, &modes);
+  }
+}
+
+// In the child, before its exec: signals as a fresh login has them, then as
+// the options leave them.
+void SetSignalsInChild(const SessionOptions& options) {
+  for (const int signal_number : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGTTOU, SIGTTIN, SIGPIPE}) {
+    (void)std::signal(signal_number, SIG_DFL);
+  }
+  if (options.hangup_ignored) (void)std::signal(SIGHUP, SIG_IGN);
+  for (const int signal_number : options.ignored_at_start)
+    (void)std::signal(signal_number, SIG_IGN);
+  sigset_t mask;
+  sigemptyset(&mask);
+  for (const int signal_number : options.blocked_at_start) sigaddset(&mask, signal_number);
+  sigprocmask(SIG_SETMASK, &mask, nullptr);
+}
+
+// The program's whole command line, under the build's emulator where it has one.
+std::vector<std::string> CommandLine(const std::string& program,
+                                     const std::vector<std::string>& arguments) {
+  return CommandUnder(SuiteBuild().runner, program, arguments);
+}
+
+// The pointers execve takes, into `words`.
+std::vector<char*> Pointers(std::vector<std::string>& words) {
+  std::vector<char*> pointers;
+  pointers.reserve(words.size() + 1);
+  for (std::string& word : words) pointers.push_back(word.data());
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
+// The system call `pid` is in, from /proc: its number and first argument;
+// false while it runs in user space or once it is gone.
+bool CurrentSystemCall(pid_t pid, long& number, unsigned long& first_argument) {
+  const std::string call = ReadProcessFile(pid, "syscall");
+  std::istringstream fields(call);
+  std::string argument;
+  if (!(fields >> number >> argument)) return false;
+  first_argument = std::stoul(argument, nullptr, 16);
+  return true;
+}
+
+// Reads what the terminal's master side holds now into `received`.
+void DrainInto(int master, std::string& received) {
+  if (master < 0) return;
+  char buffer[4096];
+  for (;;) {
+    const ssize_t got = read(master, buffer, sizeof buffer);
+    if (got > 0) {
+      received.append(buffer, static_cast<std::size_t>(got));
+    } else if (got < 0 && errno == EINTR) {
+      continue;
+    } else {
+      return;  // EAGAIN: nothing more now
+    }
+  }
+}
+
 }  // namespace
+
+bool WaitUntilBlockedInWrite(pid_t pid, int fd, steady_clock::time_point deadline) {
+  while (steady_clock::now() < deadline) {
+    const char state = ProcessState(pid);
+    if (state == 'Z' || state == '?') return false;
+    long number = -1;
+    unsigned long first_argument = 0;
+    if (state == 'S' && CurrentSystemCall(pid, number, first_argument) && number == SYS_write &&
+        first_argument == static_cast<unsigned long>(fd)) {
+      return true;
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  return false;
+}
 
 std::string ModesText(const struct termios& modes) {
   std::string text;
@@ -95,14 +186,7 @@ std::string ModesText(const struct termios& modes) {
 }
 
 TerminalSession::TerminalSession(const SessionOptions& options) : options_(options) {
-  struct winsize size {};
-  size.ws_col = static_cast<unsigned short>(options.columns);
-  size.ws_row = static_cast<unsigned short>(options.rows);
-  if (openpty(&master_, &slave_, nullptr, nullptr, &size) == 0) {
-    fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
-    fcntl(master_, F_SETFD, FD_CLOEXEC);
-    fcntl(slave_, F_SETFD, FD_CLOEXEC);
-  }
+  OpenTerminal(options, master_, slave_);
 }
 
 TerminalSession::~TerminalSession() {
@@ -117,16 +201,9 @@ TerminalSession::~TerminalSession() {
 bool TerminalSession::Start(const std::string& program, const std::vector<std::string>& arguments) {
   if (slave_ < 0) return false;
   std::vector<std::string> environment = options_.environment;
-  std::vector<char*> envp;
-  envp.reserve(environment.size() + 1);
-  for (std::string& variable : environment) envp.push_back(variable.data());
-  envp.push_back(nullptr);
-  // Under the build's emulator where it has one.
-  std::vector<std::string> words = CommandUnder(SuiteBuild().runner, program, arguments);
-  std::vector<char*> argv;
-  argv.reserve(words.size() + 1);
-  for (std::string& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
+  std::vector<char*> envp = Pointers(environment);
+  std::vector<std::string> words = CommandLine(program, arguments);
+  std::vector<char*> argv = Pointers(words);
   if (options_.non_blocking) fcntl(slave_, F_SETFL, fcntl(slave_, F_GETFL) | O_NONBLOCK);
   const int full = open("/dev/full", O_RDWR | O_CLOEXEC);
 
@@ -136,13 +213,7 @@ bool TerminalSession::Start(const std::string& program, const std::vector<std::s
     // A session of its own on the terminal, signals as a fresh login has them.
     setsid();
     ioctl(slave_, TIOCSCTTY, 0);
-    sigset_t none;
-    sigemptyset(&none);
-    sigprocmask(SIG_SETMASK, &none, nullptr);
-    for (const int signal_number : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGTTOU, SIGTTIN, SIGPIPE}) {
-      (void)std::signal(signal_number, SIG_DFL);
-    }
-    if (options_.hangup_ignored) (void)std::signal(SIGHUP, SIG_IGN);
+    SetSignalsInChild(options_);
     // The signals that end it by default must not leave core files about.
     const struct rlimit no_core = {.rlim_cur = 0, .rlim_max = 0};
     setrlimit(RLIMIT_CORE, &no_core);
@@ -155,7 +226,7 @@ bool TerminalSession::Start(const std::string& program, const std::vector<std::s
     _exit(127);
   }
   close(full);
-  deadline_ = WaitClock::now() + kDeadline;
+  deadline_ = steady_clock::now() + options_.deadline;
   if (!options_.traced) return true;
   int status = 0;
   if (!WaitForStop(status) || !WIFSTOPPED(status) || WSTOPSIG(status) != SIGTRAP) return false;
@@ -206,6 +277,10 @@ bool TerminalSession::WaitUntilAsleep() {
     return false;
   };
   return WaitUntil(asleep_or_gone, deadline_) && state == 'S';
+}
+
+bool TerminalSession::WaitUntilBlockedInWrite(int fd) {
+  return !traced_ && !ended_ && testing_support::WaitUntilBlockedInWrite(child_, fd, deadline_);
 }
 
 void TerminalSession::StopOutput() { tcflow(slave_, TCOOFF); }
@@ -313,20 +388,141 @@ bool TerminalSession::WaitForStop(int& status) {
   return WaitUntil(changed_or_failed, deadline_) && changed == child_;
 }
 
-void TerminalSession::Drain() {
-  if (master_ < 0) return;
-  char buffer[4096];
-  for (;;) {
-    const ssize_t got = read(master_, buffer, sizeof buffer);
-    if (got > 0) {
-      received_.append(buffer, static_cast<std::size_t>(got));
-    } else if (got < 0 && errno == EINTR) {
-      continue;
-    } else {
-      return;  // EAGAIN: nothing more now
-    }
+void TerminalSession::Drain() { DrainInto(master_, received_); }
+
+JobSession::JobSession(const SessionOptions& options) : options_(options) {
+  OpenTerminal(options, master_, slave_);
+}
+
+JobSession::~JobSession() {
+  if (job_ > 0 && !ended_) kill(job_, SIGKILL);
+  if (shell_ > 0) {
+    kill(shell_, SIGKILL);
+    waitpid(shell_, nullptr, 0);
+  }
+  for (const int fd : {master_, slave_, changes_}) {
+    if (fd >= 0) close(fd);
   }
 }
+
+bool JobSession::Start(const std::string& program, const std::vector<std::string>& arguments) {
+  int reports[2];
+  if (slave_ < 0 || pipe2(reports, O_CLOEXEC) != 0) return false;
+  std::vector<std::string> environment = options_.environment;
+  std::vector<char*> envp = Pointers(environment);
+  std::vector<std::string> words = CommandLine(program, arguments);
+  std::vector<char*> argv = Pointers(words);
+
+  // The shell: only async-signal-safe calls from here, as after any fork.
+  shell_ = fork();
+  if (shell_ < 0) return false;
+  if (shell_ == 0) {
+    close(reports[0]);
+    setsid();
+    ioctl(slave_, TIOCSCTTY, 0);
+    // As an interactive shell has them: it hands the terminal on unstopped.
+    (void)std::signal(SIGTTOU, SIG_IGN);
+    const pid_t job = fork();
+    if (job == 0) {
+      // Both sides set the group and the foreground, whichever comes first.
+      setpgid(0, 0);
+      tcsetpgrp(slave_, getpid());
+      SetSignalsInChild(options_);
+      const struct rlimit no_core = {.rlim_cur = 0, .rlim_max = 0};
+      setrlimit(RLIMIT_CORE, &no_core);
+      for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) ConnectInChild(fd, slave_);
+      execve(argv[0], argv.data(), envp.data());
+      _exit(127);
+    }
+    if (job < 0) _exit(126);
+    setpgid(job, job);
+    tcsetpgrp(slave_, job);
+    int report = job;
+    for (;;) {
+      if (write(reports[1], &report, sizeof report) != sizeof report) _exit(125);
+      if (report != job && !WIFSTOPPED(report) && !WIFCONTINUED(report)) _exit(0);
+      while (waitpid(job, &report, WUNTRACED | WCONTINUED) < 0) {
+        if (errno != EINTR) _exit(124);
+      }
+    }
+  }
+  close(reports[1]);
+  changes_ = reports[0];
+  fcntl(changes_, F_SETFL, fcntl(changes_, F_GETFL) | O_NONBLOCK);
+  deadline_ = steady_clock::now() + options_.deadline;
+  int job = -1;
+  if (!NextChange(job)) return false;
+  job_ = job;
+  return true;
+}
+
+// Reports that came before the deadline still count after it.
+bool JobSession::NextChange(int& status) {
+  while (!ended_) {
+    const ssize_t got = read(changes_, &status, sizeof status);
+    if (got == sizeof status) {
+      if (job_ > 0 && !WIFSTOPPED(status) && !WIFCONTINUED(status)) {
+        ended_ = true;
+        ended_status_ = status;
+      }
+      return true;
+    }
+    if (got == 0 || (got < 0 && errno != EAGAIN && errno != EINTR)) return false;
+    if (steady_clock::now() >= deadline_) return false;
+    Drain();
+    struct pollfd ready[2] = {{.fd = changes_, .events = POLLIN, .revents = 0},
+                              {.fd = master_, .events = POLLIN, .revents = 0}};
+    (void)poll(ready, 2, 10);
+  }
+  return false;
+}
+
+bool JobSession::WaitUntilBlockedInWrite(int fd) {
+  return job_ > 0 && !ended_ && testing_support::WaitUntilBlockedInWrite(job_, fd, deadline_);
+}
+
+void JobSession::StopOutput() { tcflow(slave_, TCOOFF); }
+
+void JobSession::ResumeOutput() { tcflow(slave_, TCOON); }
+
+std::string JobSession::Modes() const {
+  struct termios modes {};
+  if (slave_ < 0 || tcgetattr(slave_, &modes) != 0) return "";
+  return ModesText(modes);
+}
+
+bool JobSession::SignalKeysOn() const {
+  struct termios modes {};
+  return tcgetattr(slave_, &modes) == 0 && (modes.c_lflag & ISIG) != 0;
+}
+
+bool JobSession::Stopped() const { return job_ > 0 && !ended_ && ProcessState(job_) == 'T'; }
+
+void JobSession::Signal(int signal_number) {
+  if (job_ > 0 && !ended_) kill(job_, signal_number);
+}
+
+Outcome JobSession::Finish() {
+  Outcome outcome;
+  for (int status = 0; !ended_ && NextChange(status);) {
+  }
+  if (!ended_ && job_ > 0) {
+    outcome.hung = true;
+    kill(job_, SIGKILL);
+    int status = 0;
+    while (!ended_ && NextChange(status)) {
+    }
+    Drain();
+    outcome.received = received_;
+    return outcome;
+  }
+  Drain();
+  static_cast<ProcessEnd&>(outcome) = EndOf(ended_status_);
+  outcome.received = received_;
+  return outcome;
+}
+
+void JobSession::Drain() { DrainInto(master_, received_); }
 
 TerminalRun RunOnTerminal(const std::string& program, const SessionOptions& options) {
   TerminalSession session(options);

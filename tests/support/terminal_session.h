@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "tests/support/child_process.h"
+#include "tests/support/wait.h"
 
 namespace testing_support {
 
@@ -40,12 +41,25 @@ struct SessionOptions {
   // The terminal's file description non-blocking, as a program run before
   // in the same terminal can leave it.
   bool non_blocking = false;
+  // Signals ignored, and signals blocked, from before the exec, as a parent
+  // can leave them.
+  std::vector<int> ignored_at_start{};
+  std::vector<int> blocked_at_start{};
+  // Local modes (c_lflag) set on the terminal before the start, as `stty
+  // echonl` sets ECHONL.
+  tcflag_t local_modes_on = 0;
+  // The longest a session waits for the program.
+  std::chrono::seconds deadline = kDeadline;
 };
 
 struct Outcome : ProcessEnd {
   bool hung = false;     // still running at the deadline, then killed
   std::string received;  // every byte the terminal received from the program
 };
+
+// Waits (bounded) until `pid` sleeps in a write(2) to `fd`, as in a write
+// that the terminal holds up; false when it ended or did not in time.
+bool WaitUntilBlockedInWrite(pid_t pid, int fd, std::chrono::steady_clock::time_point deadline);
 
 // The terminal's modes in the spirit of `stty -g`: the flags, the control
 // characters and the speeds, in hexadecimal.
@@ -68,6 +82,8 @@ class TerminalSession {
   // Waits (bounded) until the released program sleeps, as in a write that
   // the terminal holds up; false when it ended or did not sleep in time.
   bool WaitUntilAsleep();
+  // The same, for an untraced program and a write(2) to `fd` in particular.
+  bool WaitUntilBlockedInWrite(int fd);
   // The terminal stops taking the program's output (Ctrl+S), then takes it
   // again (Ctrl+Q).
   void StopOutput();
@@ -101,6 +117,55 @@ class TerminalSession {
   pid_t child_ = -1;
   bool traced_ = false;
   bool ended_ = false;  // reaped, with its status in ended_status_
+  int ended_status_ = 0;
+  std::string received_;
+  std::chrono::steady_clock::time_point deadline_;
+};
+
+// A program as a shell with job control runs a job, on a pseudo-terminal of
+// its own: a session leader that stands in for the shell starts it untraced
+// in a process group of its own, gives that group the terminal's foreground,
+// and tells the test each change of the job's state as the shell's wait sees
+// it. It leaves the terminal to the job when the job stops: the job is
+// stopped and continued from outside, as by a script or a process supervisor.
+class JobSession {
+ public:
+  explicit JobSession(const SessionOptions& options);
+  ~JobSession();
+  JobSession(const JobSession&) = delete;
+  JobSession& operator=(const JobSession&) = delete;
+
+  // Starts `program` as the job; false when it could not be started.
+  bool Start(const std::string& program, const std::vector<std::string>& arguments = {});
+  pid_t Job() const { return job_; }
+  // Waits (bounded) until the job sleeps in a write(2) to `fd`.
+  bool WaitUntilBlockedInWrite(int fd);
+  void StopOutput();
+  void ResumeOutput();
+  std::string Modes() const;
+  bool SignalKeysOn() const;
+  void Signal(int signal_number);
+  // Waits (bounded) for the job's next change of state: its wait status as
+  // the shell got it (WIFSTOPPED, WIFCONTINUED, or its end); false at the
+  // deadline or once it has ended.
+  bool NextChange(int& status);
+  // Whether the shell has seen the job end; whether it is stopped now.
+  bool Ended() const { return ended_; }
+  bool Stopped() const;
+  // Waits for the job's end, reading what it sends; a job that has not ended
+  // by the deadline is killed and counts as hung.
+  Outcome Finish();
+
+ private:
+  void Drain();
+
+  SessionOptions options_;
+  int master_ = -1;
+  int slave_ = -1;
+  int changes_ = -1;  // the shell's reports: the job's pid, then wait statuses
+  pid_t shell_ = -1;
+  pid_t job_ = -1;
+  bool ended_ = false;
   int ended_status_ = 0;
   std::string received_;
   std::chrono::steady_clock::time_point deadline_;
