@@ -565,11 +565,11 @@ TEST(ContinueAfterStopTest, LetsTheJobGoOn) {
 // by SIGTERM, with the modes as found.
 TEST(StormTest, OfStopsAndContinuesThenSigtermEndsTheJobWithTheModesAsFound) {
   constexpr int kRuns = 400;
-  constexpr int kStops[] = {SIGTSTP, SIGTTIN, SIGTTOU, SIGSTOP};
+  static constexpr int kStops[] = {SIGTSTP, SIGTTIN, SIGTTOU, SIGSTOP};
   ExpectFewStuckAndNoOtherFault(
       RunJobsSideBySide(
           kRuns,
-          [&kStops](int run) {
+          [](int run) {
             std::mt19937 random(static_cast<std::mt19937::result_type>(run));
             const auto gap = [&random] {
               return std::chrono::microseconds(std::uniform_int_distribution<int>(0, 30)(random));
