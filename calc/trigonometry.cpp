@@ -31,7 +31,7 @@ using Wide = std::array<Word, N>;
 // The low N words of a * b, row by row. Each step adds a word product, the
 // word already there and the carry: at most 2^128 - 1, so two words hold it.
 template <std::size_t N, std::size_t A, std::size_t B>
-[[gnu::always_inline]] inline Wide<N> Multiply(const Wide<A>& a, const Wide<B>& b) {
+inline Wide<N> Multiply(const Wide<A>& a, const Wide<B>& b) {
   Wide<N> product{};
   for (std::size_t i = 0; i < A; ++i) {
     Word carry = 0;
@@ -76,7 +76,7 @@ int HighestBit(const Wide<N>& value) {
 
 // The 64 bits of `value` from bit `lowest` up; bits below bit 0 are zeros.
 template <std::size_t N>
-[[gnu::always_inline]] inline Word BitsFrom(const Wide<N>& value, int lowest) {
+inline Word BitsFrom(const Wide<N>& value, int lowest) {
   if (lowest <= -64) return 0;
   if (lowest < 0) return value[0] << -lowest;
   const auto word = static_cast<std::size_t>(lowest / 64);
@@ -88,7 +88,7 @@ template <std::size_t N>
 
 // The 128 bits of `value` from bit `top` down.
 template <std::size_t N>
-[[gnu::always_inline]] inline Wide<2> TopBits(const Wide<N>& value, int top) {
+inline Wide<2> TopBits(const Wide<N>& value, int top) {
   return {BitsFrom(value, top - 127), BitsFrom(value, top - 63)};
 }
 
