@@ -200,7 +200,7 @@ class TextWriter {
 
   // The run with the point before its last `decimals` characters: all of it,
   // then the decimals once more, one place further on, after the point.
-  // Inlined: 17% fewer instructions in FormatReal on random values (callgrind, -O2 and -O3).
+  // Inlined: 17% (-O2), 15% (-O3) fewer instructions in FormatReal on random values.
   [[gnu::always_inline]] void Run(const DigitRun& run, int decimals) {
     const SeventeenDigits digits = DigitsOf(run.digits);
     char* const point = out_ + (run.length - decimals);
@@ -231,7 +231,7 @@ class TextWriter {
  private:
   // The last `count` characters of the run at out, and their end: zeros in
   // front of the digits, up to 17 digits, the zeros after them.
-  // Inlined: 25% fewer instructions in FormatReal on random values at -O2 (-O3 inlines it anyway).
+  // Inlined: 26% fewer instructions in FormatReal on random values at -O2 (-O3 inlines it anyway).
   [[gnu::always_inline]] char* PutRunEnd(char* out, const SeventeenDigits& digits,
                                          const DigitRun& run, int count, bool plain) const {
     if (plain) {
@@ -301,7 +301,7 @@ class TextWriter {
   char* out_;
 };
 
-// Inlined: 13% fewer instructions in FormatReal on random values (callgrind, -O2 and -O3).
+// Inlined: 14% (-O2), 11% (-O3) fewer instructions in FormatReal on random values.
 [[gnu::always_inline]] inline std::size_t Write(const Layout& layout,
                                                 std::span<char, kMaxRealText> text) {
   TextWriter writer(text);
@@ -313,7 +313,7 @@ class TextWriter {
 }
 
 // The text of a cut.
-// Inlined: 16% fewer instructions in FormatReal on random values (callgrind, -O2 and -O3).
+// Inlined: 16% (-O2), 15% (-O3) fewer instructions in FormatReal on random values.
 [[gnu::always_inline]] inline std::size_t WriteCut(const Cut& cut, const Request& request,
                                                    std::span<char, kMaxRealText> text) {
   return Write(LayOut(cut, request), text);
