@@ -20,9 +20,9 @@ inline constexpr std::size_t kSetSize = 1000;
 
 // The time for one of an iteration's `count` inputs, as the "per_value" counter.
 inline void CountPerValue(benchmark::State& state, std::size_t count) {
-  state.counters["per_value"] = benchmark::Counter(
-      static_cast<double>(count),
-      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["per_value"] =
+      benchmark::Counter(static_cast<double>(count), benchmark::Counter::kIsIterationInvariantRate |
+                                                         benchmark::Counter::kInvert);
 }
 
 // The row of a function of the program: `run` over the set, timed alone.

@@ -105,13 +105,15 @@ int main(int argc, char** argv) {
     const std::string name = named.name;
     const Set& set = named.set;
     const auto own = [&set] { FormatRealOver(set); };
-    benchmark::RegisterBenchmark(("FormatReal/" + name).c_str(), [&set, own](benchmark::State& state) {
-      bench::TimeAlone(state, set.size(), own);
-    });
-    benchmark::RegisterBenchmark(("to_chars/" + name).c_str(), [&set, own](benchmark::State& state) {
+    benchmark::RegisterBenchmark(
+        ("FormatReal/" + name).c_str(),
+        [&set, own](benchmark::State& state) { bench::TimeAlone(state, set.size(), own); });
+    benchmark::RegisterBenchmark(("to_chars/" + name).c_str(), [&set,
+                                                                own](benchmark::State& state) {
       bench::TimeAgainstPeer(state, set.size(), "FormatReal", own, [&set] { ToCharsOver(set); });
     });
-    benchmark::RegisterBenchmark(("snprintf/" + name).c_str(), [&set, own](benchmark::State& state) {
+    benchmark::RegisterBenchmark(("snprintf/" + name).c_str(), [&set,
+                                                                own](benchmark::State& state) {
       bench::TimeAgainstPeer(state, set.size(), "FormatReal", own, [&set] { SnprintfOver(set); });
     });
   }

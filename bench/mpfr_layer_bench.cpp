@@ -34,7 +34,8 @@ Arguments Uniform(double low, double high, std::uint64_t seed) {
   std::mt19937_64 random(seed);
   std::uniform_real_distribution<double> values(low, high);
   Arguments arguments;
-  for (std::size_t i = 0; i < bench::kSetSize; ++i) arguments.push_back(calc::ToExtended(values(random)));
+  for (std::size_t i = 0; i < bench::kSetSize; ++i)
+    arguments.push_back(calc::ToExtended(values(random)));
   return arguments;
 }
 
@@ -131,14 +132,16 @@ void Register(const Band& band) {
                                [own, &arguments](benchmark::State& state) {
                                  bench::TimeAlone(state, arguments.size(), own);
                                });
-  benchmark::RegisterBenchmark(
-      (operation.peer_name + band_name).c_str(), [own, &operation, &arguments](benchmark::State& state) {
-        Number result;
-        Number second;
-        bench::TimeAgainstPeer(state, arguments.size(), operation.own_name, own, [&] {
-          for (const calc::Extended& v : arguments) operation.peer(result, second, v);
-        });
-      });
+  benchmark::RegisterBenchmark((operation.peer_name + band_name).c_str(),
+                               [own, &operation, &arguments](benchmark::State& state) {
+                                 Number result;
+                                 Number second;
+                                 bench::TimeAgainstPeer(state, arguments.size(), operation.own_name,
+                                                        own, [&] {
+                                                          for (const calc::Extended& v : arguments)
+                                                            operation.peer(result, second, v);
+                                                        });
+                               });
   benchmark::RegisterBenchmark(
       (operation.peer_name + std::string("_first_use") + band_name).c_str(),
       [own_first_use, &operation, &arguments](benchmark::State& state) {

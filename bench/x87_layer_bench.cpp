@@ -62,8 +62,8 @@ void SineAndCosine(benchmark::State& state) {
 
 template <const Arguments& (*kArguments)()>
 void Fsincos(benchmark::State& state) {
-  bench::TimeAgainstPeer(state, kArguments().size(), "SineAndCosine",
-                         SineAndCosineOver<kArguments>, [] {
+  bench::TimeAgainstPeer(state, kArguments().size(), "SineAndCosine", SineAndCosineOver<kArguments>,
+                         [] {
                            for (const long double v : kArguments())
                              benchmark::DoNotOptimize(BareSineAndCosine(v));
                          });
