@@ -4,12 +4,14 @@
 // force; with the run's faults unmasked, an invalid operand, a zero logarithm
 // or an overflowing store ends the run inside the helper that meets it.
 // Volatile, so that no fault is moved out of its call or dropped with an unused
-// result.
+// result. Always inlined, unoptimised builds too: a fault then lies in the
+// caller's code and frame, where the run-time error report names it (at -O2
+// and -O3 the compilers inline them anyway, to within an fxch).
 
 namespace calc::x87 {
 
 // sqrt(v), correctly rounded; negative v (but not -0) is an invalid operation.
-inline long double SquareRoot(long double v) {
+[[gnu::always_inline]] inline long double SquareRoot(long double v) {
   long double root = 0;
   asm volatile("fsqrt" : "=t"(root) : "0"(v));
   return root;
@@ -23,7 +25,7 @@ struct SineCosine {
 // sin(v) and cos(v), v in radians, in one instruction. Accurate only where it
 // has no reduction of its own to do, |v| <= pi/4; calc/trigonometry.h reduces
 // any argument to that range first.
-inline SineCosine SineAndCosineOfReduced(long double v) {
+[[gnu::always_inline]] inline SineCosine SineAndCosineOfReduced(long double v) {
   SineCosine result{};
   // fsincos replaces st(0) by the sine and pushes the cosine.
   asm volatile("fsincos" : "=t"(result.cosine), "=u"(result.sine) : "0"(v));
@@ -32,7 +34,7 @@ inline SineCosine SineAndCosineOfReduced(long double v) {
 
 // ln(v) in one step: ln 2 (64-bit significand) times log2(v). A zero v is a
 // division by zero, a negative one an invalid operation.
-inline long double NaturalLogarithm(long double v) {
+[[gnu::always_inline]] inline long double NaturalLogarithm(long double v) {
   long double logarithm = 0;
   // fyl2x: st(1) * log2(st(0)), popping; ln 2 goes under v.
   asm volatile("fldln2\n\tfxch %%st(1)\n\tfyl2x" : "=t"(logarithm) : "0"(v) : "st(1)");
@@ -40,21 +42,21 @@ inline long double NaturalLogarithm(long double v) {
 }
 
 // v rounded to an integer in the current rounding mode (to nearest, ties even).
-inline long double RoundToInteger(long double v) {
+[[gnu::always_inline]] inline long double RoundToInteger(long double v) {
   long double rounded = 0;
   asm volatile("frndint" : "=t"(rounded) : "0"(v));
   return rounded;
 }
 
 // 2^t - 1 for |t| <= 1.
-inline long double TwoToThePowerMinusOne(long double t) {
+[[gnu::always_inline]] inline long double TwoToThePowerMinusOne(long double t) {
   long double power = 0;
   asm volatile("f2xm1" : "=t"(power) : "0"(t));
   return power;
 }
 
 // v * 2^n for an integral n.
-inline long double ScaleByPowerOfTwo(long double v, long double n) {
+[[gnu::always_inline]] inline long double ScaleByPowerOfTwo(long double v, long double n) {
   long double scaled = 0;
   asm volatile("fscale" : "=t"(scaled) : "0"(v), "u"(n));
   return scaled;
@@ -62,7 +64,7 @@ inline long double ScaleByPowerOfTwo(long double v, long double n) {
 
 // e^v, to a few units in the last place of the 64-bit significand, for the
 // |v| < 2^13 or so that a logarithm of a binary64 value and its fractions give.
-inline long double Exponential(long double v) {
+[[gnu::always_inline]] inline long double Exponential(long double v) {
   constexpr long double kLog2OfE = 0xb.8aa3b295c17f0bcp-3L;
   // ln 2 in two parts: 32 bits, so that n * kLn2High is exact, and the rest.
   constexpr long double kLn2High = 0xb.17217f7p-4L;
@@ -76,7 +78,7 @@ inline long double Exponential(long double v) {
 
 // a < b as an ordered comparison: a NaN in either is an invalid operation.
 // The fwait delivers that fault here rather than at some later instruction.
-inline bool IsLess(long double a, long double b) {
+[[gnu::always_inline]] inline bool IsLess(long double a, long double b) {
   bool less = false;
   // fcomip st(1): compares a (st) with b (st(1)) and pops a; CF is a < b.
   asm volatile("fcomip %%st(1), %%st\n\tfwait" : "=@ccc"(less) : "t"(a), "u"(b) : "st");
@@ -85,7 +87,7 @@ inline bool IsLess(long double a, long double b) {
 
 // v rounded to binary64 and stored in `real`. The x87 raises a store's fault
 // (an overflow) only at its next instruction: the fwait makes that here.
-inline void StoreReal(double& real, long double v) {
+[[gnu::always_inline]] inline void StoreReal(double& real, long double v) {
   asm volatile("fstpl %0\n\tfwait" : "=m"(real) : "t"(v) : "st");
 }
 
