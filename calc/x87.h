@@ -4,7 +4,9 @@
 // force; with the run's faults unmasked, an invalid operand, a zero logarithm
 // or an overflowing store ends the run inside the helper that meets it.
 // Volatile, so that no fault is moved out of its call or dropped with an unused
-// result.
+// result. Always inlined, unoptimised builds too: a fault then lies in the
+// caller's code and frame, where the run-time error report names it (at -O2
+// and -O3 the compilers inline them anyway, to within an fxch).
 
 #include <cstdint>
 

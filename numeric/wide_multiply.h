@@ -16,7 +16,7 @@ struct WordProduct {
 };
 
 // a * b in full.
-[[gnu::always_inline]] constexpr WordProduct MultiplyWords(std::uint64_t a, std::uint64_t b) {
+constexpr WordProduct MultiplyWords(std::uint64_t a, std::uint64_t b) {
 #if defined(__SIZEOF_INT128__)
   __extension__ using Unsigned128 = unsigned __int128;
   const Unsigned128 product = static_cast<Unsigned128>(a) * b;
@@ -37,7 +37,7 @@ struct WordProduct {
 }
 
 // The high word of a * b.
-[[gnu::always_inline]] constexpr std::uint64_t MultiplyHigh(std::uint64_t a, std::uint64_t b) {
+constexpr std::uint64_t MultiplyHigh(std::uint64_t a, std::uint64_t b) {
   return MultiplyWords(a, b).high;
 }
 

@@ -228,7 +228,7 @@ inline Truncated ScaledProduct(uint64_t m, int e, int k) {
 // floor(x) exactly, and whether x is an integer. The product settles both
 // unless its fraction lies within 2^-63 below 1: there x is integer + 1, or
 // just below or above it.
-[[gnu::always_inline]] inline Scaled Scale(uint64_t m, int e, int k) {
+inline Scaled Scale(uint64_t m, int e, int k) {
   const Truncated x = ScaledProduct(m, e, k);
   if (x.fraction == 0) return {x.integer, !IsInteger(m, e, k)};
   if (x.fraction < ~uint64_t{0} - 1) return {x.integer, true};
@@ -276,7 +276,7 @@ struct LeadingDigits {
   int exponent;
 };
 
-[[gnu::always_inline]] inline LeadingDigits LeadingDigitsOf(double value) {
+inline LeadingDigits LeadingDigitsOf(double value) {
   const Decoded decoded = Decode(value);
   // Only the floor: whether x is an integer is not asked, and its test drops
   // out with the unused result.
@@ -371,12 +371,12 @@ constexpr int kMaxDecimals = 216;
 constexpr int kMaxText = static_cast<int>(kMaxRealText);
 
 // The most digits before the point that a fixed text has room for.
-[[gnu::always_inline]] inline int IntegerRoom(const Request& request) {
+inline int IntegerRoom(const Request& request) {
   return kMaxText - FixedLength(request.negative, request.decimals, request.decimals);
 }
 
 // The exponent form's digits: w - 7, 2..17.
-[[gnu::always_inline]] inline int Significant(const Request& request) {
+inline int Significant(const Request& request) {
   return std::clamp(request.width - 7, 2, kFigureDigits);
 }
 
@@ -390,7 +390,7 @@ struct Place {
 // the exponent form. The fixed text is longest with nothing cut, max(E, 1)
 // digits before the point; a cut that drops digits (E below 17) leaves at
 // most 17 there, a carry included, far inside.
-[[gnu::always_inline]] inline bool IsExponentForm(const Request& request, int exponent) {
+inline bool IsExponentForm(const Request& request, int exponent) {
   return exponent > IntegerRoom(request);
 }
 
@@ -403,7 +403,7 @@ inline Place PlaceOf(const Request& request, int exponent) {
 // at most the value, and its leading digits' exponent at most one more; b
 // from the biased exponent, so for subnormals this is no bound, nor needs to
 // be.
-[[gnu::always_inline]] inline int LeastExponent(uint64_t bits) {
+inline int LeastExponent(uint64_t bits) {
   return FloorLog10OfPowerOfTwo(numeric::Binary64BiasedExponent(bits) -
                                 numeric::kBinary64ExponentBias) +
          1;
@@ -481,8 +481,8 @@ struct Rounded {
 // is `up_from` or more. A carry out of the first digit leaves 10^kept, one
 // digit more with the exponent one higher: the same value as the figure "1"
 // there.
-[[gnu::always_inline]] inline Rounded RoundToKept(uint64_t digits, int exponent, int kept,
-                                                  const DroppedDigits& dropped, uint64_t up_from) {
+inline Rounded RoundToKept(uint64_t digits, int exponent, int kept, const DroppedDigits& dropped,
+                           uint64_t up_from) {
   const uint64_t quotient = DropDigits(digits, dropped);
   const uint64_t rest = digits - quotient * dropped.unit;
   const uint64_t rounded = quotient + (rest >= up_from ? 1 : 0);
@@ -497,13 +497,13 @@ struct Rounded {
 // decimal. The zeros are the cut's to tell, not the layout's to work out from
 // the figure: that would wait for the carry, which changes length and
 // exponent alike.
-[[gnu::always_inline]] inline Cut FixedCut(const Figure& kept, int zeros) {
+inline Cut FixedCut(const Figure& kept, int zeros) {
   return {kept.digits, kept.length, zeros, kept.exponent, false};
 }
 
 // The exponent form's cut: exactly `significant` digits, so one fewer after a
 // carry out of d1 (10^significant) and zeros after a shorter figure's.
-[[gnu::always_inline]] inline Cut ExponentFormCut(const Figure& kept, int significant) {
+inline Cut ExponentFormCut(const Figure& kept, int significant) {
   const uint64_t digits = kept.length > significant
                               ? kept.digits / 10
                               : kept.digits * TenToThe(significant - kept.length);
@@ -537,6 +537,7 @@ inline Figure CutAfter(const Figure& figure, int kept) {
 // change that digit only by making it the figure's last. So only a 4 followed
 // by a 9, or a 4 in the figure's last place (which the figure's rounding may
 // make a 5), is left to the figure: the cut declines (false).
+// Inlined: 5% less time in FormatReal on the report's and random values (A/B, -O2).
 [[gnu::always_inline]] inline bool CutLeadingDigits(const LeadingDigits& leading,
                                                     const Request& request, Cut& cut) {
   // The figure's exponent is the leading digits' or, after a carry out of its
@@ -564,9 +565,9 @@ inline Figure CutAfter(const Figure& figure, int kept) {
 // the text is a fixed one, whose cut keeps fewer than 17 digits unless d is
 // large; from there up only the exponent form's cut can, with E the least
 // exponent or more.
-[[gnu::always_inline]] inline bool MayCutLeadingDigits(uint64_t bits, const Request& request) {
+inline bool MayCutLeadingDigits(uint64_t bits, const Request& request) {
   constexpr int kBiasedTwoToThe54 = numeric::kBinary64ExponentBias + 54;
-  if ((bits << 1) == 0) [[unlikely]] {
+  if ((bits << 1) == 0) {
     return false;
   }
   if (numeric::Binary64BiasedExponent(bits) < kBiasedTwoToThe54) return true;
@@ -575,9 +576,9 @@ inline Figure CutAfter(const Figure& figure, int kept) {
 
 // The cut of a finite value whose leading digits can't make it: the figure's,
 // which always succeeds.
-[[gnu::always_inline]] inline Cut FiguresCut(double value, uint64_t bits, const Request& request) {
+inline Cut FiguresCut(double value, uint64_t bits, const Request& request) {
   // Zero's figure is empty, and its fixed text short.
-  if ((bits << 1) == 0) [[unlikely]] {
+  if ((bits << 1) == 0) {
     return FixedCut({0, 0, 1}, request.decimals + 1);
   }
   const Figure figure = FigureOf(value);
@@ -611,12 +612,12 @@ std::size_t FormatReal(double value, int d, int w, std::span<char, kMaxRealText>
   const detail::Request request{numeric::Binary64SignBit(bits),
                                 std::clamp(d, 0, detail::kMaxDecimals),
                                 std::clamp(w, 0, detail::kMaxText)};
-  if (numeric::Binary64BiasedExponent(bits) == numeric::kBinary64ExponentField) [[unlikely]] {
+  if (numeric::Binary64BiasedExponent(bits) == numeric::kBinary64ExponentField) {
     return detail::WriteNonFinite(bits, request, text);
   }
   detail::Cut cut;
   if (detail::MayCutLeadingDigits(bits, request) &&
-      detail::CutLeadingDigits(detail::LeadingDigitsOf(value), request, cut)) [[likely]] {
+      detail::CutLeadingDigits(detail::LeadingDigitsOf(value), request, cut)) {
     return detail::WriteCut(cut, request, text);
   }
   return detail::WriteFiguresCut(value, bits, request, text);

@@ -31,7 +31,7 @@ struct Request {
 };
 
 // A "-", `digits` digits and the point unless d is 0.
-[[gnu::always_inline]] inline int FixedLength(bool negative, int digits, int decimals) {
+inline int FixedLength(bool negative, int digits, int decimals) {
   return (negative ? 1 : 0) + digits + (decimals > 0 ? 1 : 0);
 }
 
@@ -76,13 +76,11 @@ struct Layout {
   int power;
 };
 
-[[gnu::always_inline]] inline int BlanksBefore(int length, int width) {
-  return std::max(width - length, 0);
-}
+inline int BlanksBefore(int length, int width) { return std::max(width - length, 0); }
 
 // The cut's digits, then the zeros up to the last decimal, all after as many
 // zeros as make at least d + 1 digits.
-[[gnu::always_inline]] inline Layout LayOutFixed(const Cut& cut, const Request& request) {
+inline Layout LayOutFixed(const Cut& cut, const Request& request) {
   const int digits = std::max(cut.length + cut.zeros, request.decimals + 1);
   const int length = FixedLength(request.negative, digits, request.decimals);
   return {BlanksBefore(length, request.width),
@@ -95,14 +93,14 @@ struct Layout {
 
 // d1, the point and the cut's other digits, then the power exponent - 1; a
 // positive value's sign is a blank.
-[[gnu::always_inline]] inline Layout LayOutExponentForm(const Cut& cut, const Request& request) {
+inline Layout LayOutExponentForm(const Cut& cut, const Request& request) {
   const int blanks =
       BlanksBefore(ExponentFormLength(cut.length), request.width) + (request.negative ? 0 : 1);
   return {blanks, request.negative, {cut.digits, cut.length, 0}, cut.length - 1,
           true,   cut.exponent - 1};
 }
 
-[[gnu::always_inline]] inline Layout LayOut(const Cut& cut, const Request& request) {
+inline Layout LayOut(const Cut& cut, const Request& request) {
   return cut.exponent_form ? LayOutExponentForm(cut, request) : LayOutFixed(cut, request);
 }
 
@@ -157,7 +155,7 @@ struct SeventeenDigits {
   uint64_t lower;
 };
 
-[[gnu::always_inline]] inline SeventeenDigits DigitsOf(uint64_t value) {
+inline SeventeenDigits DigitsOf(uint64_t value) {
   constexpr uint64_t kTenToThe8 = 100000000;
   if (value < 10000) {
     return {'0', kAsciiZeros, FourOfEightDigits(static_cast<std::uint32_t>(value))};
@@ -202,6 +200,7 @@ class TextWriter {
 
   // The run with the point before its last `decimals` characters: all of it,
   // then the decimals once more, one place further on, after the point.
+  // Inlined: 17% (-O2), 15% (-O3) fewer instructions in FormatReal on random values.
   [[gnu::always_inline]] void Run(const DigitRun& run, int decimals) {
     const SeventeenDigits digits = DigitsOf(run.digits);
     char* const point = out_ + (run.length - decimals);
@@ -232,9 +231,10 @@ class TextWriter {
  private:
   // The last `count` characters of the run at out, and their end: zeros in
   // front of the digits, up to 17 digits, the zeros after them.
+  // Inlined: 26% fewer instructions in FormatReal on random values at -O2 (-O3 inlines it anyway).
   [[gnu::always_inline]] char* PutRunEnd(char* out, const SeventeenDigits& digits,
                                          const DigitRun& run, int count, bool plain) const {
-    if (plain) [[likely]] {
+    if (plain) {
       PutLastDigits(out, digits, count, true);
       return out + count;
     }
@@ -247,8 +247,7 @@ class TextWriter {
 
   // The last `count` (1..17) of the digits at out. With eight or fewer, a
   // whole word is stored if it fits in the storage.
-  [[gnu::always_inline]] static void PutLastDigits(char* out, const SeventeenDigits& digits,
-                                                   int count, bool word_fits) {
+  static void PutLastDigits(char* out, const SeventeenDigits& digits, int count, bool word_fits) {
     if (count <= 8) {
       uint64_t word = digits.lower >> (8 * (8 - count));
       if (word_fits) {
@@ -269,7 +268,7 @@ class TextWriter {
   }
 
   // `count` zeros, the few of the common texts byte by byte.
-  [[gnu::always_inline]] static char* PutZeros(char* out, int count) {
+  static char* PutZeros(char* out, int count) {
     if (count >= 8) return PutZeroBlocks(out, count);
     for (int i = 0; i < count; ++i) out[i] = '0';
     return out + count;
@@ -302,6 +301,7 @@ class TextWriter {
   char* out_;
 };
 
+// Inlined: 14% (-O2), 11% (-O3) fewer instructions in FormatReal on random values.
 [[gnu::always_inline]] inline std::size_t Write(const Layout& layout,
                                                 std::span<char, kMaxRealText> text) {
   TextWriter writer(text);
@@ -313,6 +313,7 @@ class TextWriter {
 }
 
 // The text of a cut.
+// Inlined: 16% (-O2), 15% (-O3) fewer instructions in FormatReal on random values.
 [[gnu::always_inline]] inline std::size_t WriteCut(const Cut& cut, const Request& request,
                                                    std::span<char, kMaxRealText> text) {
   return Write(LayOut(cut, request), text);
