@@ -156,18 +156,16 @@ void DrainInto(int master, std::string& received) {
 }  // namespace
 
 bool WaitUntilBlockedInWrite(pid_t pid, int fd, steady_clock::time_point deadline) {
-  while (steady_clock::now() < deadline) {
-    const char state = ProcessState(pid);
-    if (state == 'Z' || state == '?') return false;
+  char state = '?';
+  const auto in_write_or_gone = [&] {
+    state = ProcessState(pid);
+    if (state == 'Z' || state == '?') return true;
     long number = -1;
     unsigned long first_argument = 0;
-    if (state == 'S' && CurrentSystemCall(pid, number, first_argument) && number == SYS_write &&
-        first_argument == static_cast<unsigned long>(fd)) {
-      return true;
-    }
-    std::this_thread::sleep_for(std::chrono::microseconds(200));
-  }
-  return false;
+    return state == 'S' && CurrentSystemCall(pid, number, first_argument) &&
+           number == SYS_write && first_argument == static_cast<unsigned long>(fd);
+  };
+  return WaitUntil(in_write_or_gone, deadline, std::chrono::microseconds(200)) && state == 'S';
 }
 
 std::string ModesText(const struct termios& modes) {
@@ -458,23 +456,27 @@ bool JobSession::Start(const std::string& program, const std::vector<std::string
 
 // Reports that came before the deadline still count after it.
 bool JobSession::NextChange(int& status) {
-  while (!ended_) {
+  bool changed = false;
+  const auto changed_or_failed = [&] {
+    if (ended_) return true;
     const ssize_t got = read(changes_, &status, sizeof status);
     if (got == sizeof status) {
       if (job_ > 0 && !WIFSTOPPED(status) && !WIFCONTINUED(status)) {
         ended_ = true;
         ended_status_ = status;
       }
+      changed = true;
       return true;
     }
-    if (got == 0 || (got < 0 && errno != EAGAIN && errno != EINTR)) return false;
-    if (steady_clock::now() >= deadline_) return false;
+    if (got == 0 || (got < 0 && errno != EAGAIN && errno != EINTR)) return true;
     Drain();
     struct pollfd ready[2] = {{.fd = changes_, .events = POLLIN, .revents = 0},
                               {.fd = master_, .events = POLLIN, .revents = 0}};
     (void)poll(ready, 2, 10);
-  }
-  return false;
+    return false;
+  };
+  // The poll is the pause.
+  return WaitUntil(changed_or_failed, deadline_, std::chrono::microseconds(0)) && changed;
 }
 
 bool JobSession::WaitUntilBlockedInWrite(int fd) {

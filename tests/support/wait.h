@@ -26,17 +26,17 @@ inline constexpr std::chrono::milliseconds kPollPause{1};
 // descriptor) takes a pause of 0.
 template <typename Holds>
 bool WaitUntil(Holds holds, WaitClock::time_point deadline,
-               std::chrono::milliseconds pause = kPollPause) {
+               std::chrono::microseconds pause = kPollPause) {
   while (!holds()) {
     if (WaitClock::now() >= deadline) return false;
-    std::this_thread::sleep_for(pause);
+    if (pause.count() != 0) std::this_thread::sleep_for(pause);
   }
   return true;
 }
 
 template <typename Holds>
 bool WaitUntil(Holds holds, std::chrono::milliseconds within = kDeadline,
-               std::chrono::milliseconds pause = kPollPause) {
+               std::chrono::microseconds pause = kPollPause) {
   return WaitUntil(holds, WaitClock::now() + within, pause);
 }
 
