@@ -16,6 +16,7 @@
 #include <ostream>
 #include <string>
 
+#include "tests/e2e/pane_terminal_test.h"
 #include "tests/support/child_process.h"
 #include "tests/support/expected_report.h"
 #include "tests/support/files.h"
@@ -27,9 +28,9 @@
 namespace e2e {
 namespace {
 
-using testing_support::kDeadline;
 using std::chrono::seconds;
 using testing_support::ChildResult;
+using testing_support::kDeadline;
 using testing_support::ProcessState;
 using testing_support::ReadFile;
 using testing_support::ShellQuoted;
@@ -44,34 +45,6 @@ struct ContinueCase {
 };
 
 void PrintTo(const ContinueCase& c, std::ostream* os) { *os << c.name; }
-
-// The pane's terminal, held open beside the shell.
-class PaneTerminalTest : public testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    // tmux reads and keeps UTF-8 only under a UTF-8 locale.
-    setenv("LC_ALL", "C.UTF-8", 1);
-    unsetenv("TMUX");
-  }
-
-  void TearDown() override {
-    if (terminal_ >= 0) {
-      tcflow(terminal_, TCOON);
-      close(terminal_);
-    }
-  }
-
-  std::string Modes() const {
-    struct termios modes {};
-    return tcgetattr(terminal_, &modes) == 0 ? testing_support::ModesText(modes) : "";
-  }
-  bool SignalKeysOff() const {
-    struct termios modes {};
-    return tcgetattr(terminal_, &modes) == 0 && (modes.c_lflag & ISIG) == 0;
-  }
-
-  int terminal_ = -1;
-};
 
 class JobControlTest : public PaneTerminalTest, public testing::WithParamInterface<ContinueCase> {};
 

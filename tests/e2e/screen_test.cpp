@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/e2e/pane_terminal_test.h"
 #include "tests/support/child_process.h"
 #include "tests/support/expected_report.h"
 #include "tests/support/files.h"
@@ -77,21 +78,7 @@ struct StopCase {
 
 void PrintTo(const StopCase& c, std::ostream* os) { *os << c.name; }
 
-class StopInAWriteTest : public testing::TestWithParam<StopCase> {
- protected:
-  static void SetUpTestSuite() {
-    // tmux reads and keeps UTF-8 only under a UTF-8 locale.
-    setenv("LC_ALL", "C.UTF-8", 1);
-    unsetenv("TMUX");
-  }
-  void TearDown() override {
-    if (terminal_ >= 0) {
-      tcflow(terminal_, TCOON);
-      close(terminal_);
-    }
-  }
-  int terminal_ = -1;
-};
+class StopInAWriteTest : public PaneTerminalTest, public testing::WithParamInterface<StopCase> {};
 
 // The job, held in one of its writes with the terminal's output stopped, is
 // stopped (or only continued), the shell writes seven lines and takes the

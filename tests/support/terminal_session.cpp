@@ -162,8 +162,8 @@ bool WaitUntilBlockedInWrite(pid_t pid, int fd, steady_clock::time_point deadlin
     if (state == 'Z' || state == '?') return true;
     long number = -1;
     unsigned long first_argument = 0;
-    return state == 'S' && CurrentSystemCall(pid, number, first_argument) &&
-           number == SYS_write && first_argument == static_cast<unsigned long>(fd);
+    return state == 'S' && CurrentSystemCall(pid, number, first_argument) && number == SYS_write &&
+           first_argument == static_cast<unsigned long>(fd);
   };
   return WaitUntil(in_write_or_gone, deadline, std::chrono::microseconds(200)) && state == 'S';
 }
