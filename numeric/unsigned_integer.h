@@ -121,8 +121,8 @@ constexpr Word MultiplyByWord(UnsignedInteger<kWords>& value, Word factor) {
 // product, the word already there and the carry: at most 2^128 - 1, so two
 // words hold it. With kProductWords = A + B nothing is dropped.
 template <std::size_t kProductWords, std::size_t A, std::size_t B>
-constexpr UnsignedInteger<kProductWords> Multiply(
-    const UnsignedInteger<A>& a, const UnsignedInteger<B>& b) {
+constexpr UnsignedInteger<kProductWords> Multiply(const UnsignedInteger<A>& a,
+                                                  const UnsignedInteger<B>& b) {
   UnsignedInteger<kProductWords> product;
   for (std::size_t i = 0; i < std::min(A, kProductWords); ++i) {
     Word carry = 0;
@@ -160,8 +160,7 @@ constexpr std::uint32_t DivideBySmall(UnsignedInteger<kWords>& value, std::uint3
 // The kResultWords words of `value` from bit `lowest` up: bits below bit 0
 // and above the top read as zeros, so `lowest` may be negative.
 template <std::size_t kResultWords, std::size_t kWords>
-constexpr UnsignedInteger<kResultWords> BitsFrom(
-    const UnsignedInteger<kWords>& value, int lowest) {
+constexpr UnsignedInteger<kResultWords> BitsFrom(const UnsignedInteger<kWords>& value, int lowest) {
   // Word w of the result is value's words at (lowest + 64 w) and above,
   // in word units floor((lowest + 64 w) / 64) with the shift its remainder.
   const int shift = ((lowest % kWordBits) + kWordBits) % kWordBits;
