@@ -55,9 +55,10 @@ void EraseWithBlanks(TerminalCursor& cursor, const Window& screen, AppendBuffer&
       "                                                                ";
   out.Append("\x1B[H");
   // At most 65535 by 65535 cells (struct winsize): a std::size_t holds them.
-  const auto columns = static_cast<std::size_t>(screen.right - screen.left + 1);
-  const auto rows = static_cast<std::size_t>(screen.bottom - screen.top + 1);
-  for (std::size_t cells = columns * rows; cells > 0;) {
+  const int columns = screen.right - screen.left + 1;
+  const int rows = screen.bottom - screen.top + 1;
+  for (std::size_t cells = static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows);
+       cells > 0;) {
     const std::size_t piece = std::min(cells, kBlanks.size());
     out.Append(kBlanks.substr(0, piece));
     cells -= piece;
