@@ -34,6 +34,8 @@
 #include <fstream>
 #include <string>
 
+#include "tests/support/syscall_trace.h"
+
 namespace {
 
 [[noreturn]] void Fail(const char* what) {
@@ -41,30 +43,14 @@ namespace {
   std::exit(125);
 }
 
-void* AsPointer(std::uintptr_t value) {
-  return reinterpret_cast<void*>(value);  // NOLINT(performance-no-int-to-ptr)
-}
+using testing_support::AsPointer;
 
-// Runs the child to its next stop at the entry of a write(2) to standard
-// output, passing on any signal on the way. False when it ended first.
+// Runs the child to its next write to standard output; false when it ended
+// first.
 bool RunToWriteEntry(pid_t child) {
-  int pending_signal = 0;
-  for (;;) {
-    ptrace(PTRACE_SYSCALL, child, nullptr, AsPointer(static_cast<std::uintptr_t>(pending_signal)));
-    int status = 0;
-    if (waitpid(child, &status, __WALL) != child || !WIFSTOPPED(status)) return false;
-    pending_signal = 0;
-    if (WSTOPSIG(status) != (SIGTRAP | 0x80)) {
-      pending_signal = WSTOPSIG(status);
-      continue;
-    }
-    struct __ptrace_syscall_info call {};
-    ptrace(PTRACE_GET_SYSCALL_INFO, child, AsPointer(sizeof call), &call);
-    if (call.op == PTRACE_SYSCALL_INFO_ENTRY && call.entry.nr == SYS_write &&
-        call.entry.args[0] == STDOUT_FILENO) {
-      return true;
-    }
-  }
+  int status = 0;
+  return testing_support::RunToStandardOutputWrite(
+      child, status, [child](int& change) { return waitpid(child, &change, __WALL) == child; });
 }
 
 // The held write's argument `argument` (0 the descriptor, 2 the length)

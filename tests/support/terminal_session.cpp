@@ -22,17 +22,13 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/probe.h"
+#include "tests/support/syscall_trace.h"
 #include "tests/support/wait.h"
 
 namespace testing_support {
 namespace {
 
 using std::chrono::steady_clock;
-
-// ptrace takes its numbers (options, signals, sizes) in pointer arguments.
-void* AsPointer(std::uintptr_t value) {
-  return reinterpret_cast<void*>(value);  // NOLINT(performance-no-int-to-ptr)
-}
 
 // The descriptor a standard stream is connected to; -1 for a closed one.
 int SourceOf(Stream stream, int terminal, int full) {
@@ -235,29 +231,19 @@ bool TerminalSession::Start(const std::string& program, const std::vector<std::s
 
 bool TerminalSession::RunToFirstOutput() {
   if (!traced_) return false;
-  int pending_signal = 0;
-  for (;;) {
-    ptrace(PTRACE_SYSCALL, child_, nullptr, AsPointer(static_cast<std::uintptr_t>(pending_signal)));
-    int status = 0;
-    if (!WaitForStop(status)) return false;
-    if (!WIFSTOPPED(status)) {
-      ended_status_ = status;
-      ended_ = true;
-      traced_ = false;
-      return false;
-    }
-    pending_signal = 0;
-    if (WSTOPSIG(status) != (SIGTRAP | 0x80)) {
-      pending_signal = WSTOPSIG(status);  // a signal on its way: pass it on
-      continue;
-    }
-    struct __ptrace_syscall_info call {};
-    ptrace(PTRACE_GET_SYSCALL_INFO, child_, AsPointer(sizeof call), &call);
-    if (call.op == PTRACE_SYSCALL_INFO_ENTRY && call.entry.nr == SYS_write &&
-        call.entry.args[0] == STDOUT_FILENO) {
-      return true;
-    }
+  bool waited = true;  // false: the deadline passed first
+  int status = 0;
+  const auto wait_for_change = [&](int& change) {
+    waited = WaitForStop(change);
+    return waited;
+  };
+  if (RunToStandardOutputWrite(child_, status, wait_for_change)) return true;
+  if (waited) {  // it ended
+    ended_status_ = status;
+    ended_ = true;
+    traced_ = false;
   }
+  return false;
 }
 
 void TerminalSession::Release() {
