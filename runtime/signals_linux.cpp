@@ -1,21 +1,37 @@
 #include "runtime/signals_linux.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/signalfd.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
+
+#include "runtime/write_all_linux.h"
 
 namespace runtime {
 namespace {
 
 constinit TerminalModeActions terminal_modes{.restore = nullptr, .reapply = nullptr};
 volatile std::sig_atomic_t times_continued = 0;
-// Set while a stop handler runs: the continue handler then only counts, and
-// the stop handler changes the modes again itself once it is done.
+// Set while a held stop is let through: the continue handler then only
+// counts, and LetHeldStopThrough changes the modes again itself once the stop
+// signals are held again.
 volatile std::sig_atomic_t stop_under_way = 0;
 // Set once by InstallSignalTable, with every signal held.
 constinit unsigned long fault_signals_left_alone = 0;  // one bit per signal number
-constinit bool continue_held_at_start = false;
+constinit unsigned long held_stops = 0;  // one bit per signal number
+constinit int held_stop_descriptor = -1;
+constinit pid_t own_process_group = 0;
+// A job goes between the terminal's foreground and its background while it
+// is stopped: the foreground is looked at again after each continue.
+constinit int foreground_looked_at = -1;  // times_continued then
+constinit bool in_background = false;
+
+// Where there is no descriptor to wait on, a wait for a writable descriptor
+// looks at the pending signals this often.
+constexpr int kHeldStopLookMilliseconds = 50;
 
 unsigned long Bit(int signal_number) { return 1UL << static_cast<unsigned>(signal_number); }
 
@@ -53,40 +69,6 @@ void RaiseWithDefaultAction(int signal_number) {
 
 void RestoreAndEnd(int signal_number) { EndBySignal(signal_number); }
 
-// The stop is the signal sent once more with its default action, let through
-// the handler's mask at one moment. A continue may come at any moment of this
-// handler and must never be lost, so SIGCONT is let in at once and counted by
-// its handler; the stop signal sent here discards any continue still queued
-// (a stop signal drops pending continues, a continue drops pending stops):
-//   - counted before the signal is sent again: the stop is taken back;
-//   - after it: the kernel drops the stop before it is let through;
-//   - after the stop: it ends the stop as usual.
-// A process group without a shell to continue it (orphaned) is not stopped by
-// these signals: the kernel drops them, and the run goes on with the modes put
-// back, to be changed again at the next continue.
-void RestoreAndStop(int signal_number) {
-  const int saved_errno = errno;
-  const std::sig_atomic_t continued = times_continued;
-  stop_under_way = 1;
-  // A continue since this signal was taken is let in here, after `continued`.
-  if (!continue_held_at_start) ChangeMask(SIG_UNBLOCK, SIGCONT);
-  RestoreTerminalModes();
-  SetHandler(signal_number, SIG_DFL);
-  (void)kill(getpid(), signal_number);
-  if (times_continued == continued) {
-    ChangeMask(SIG_UNBLOCK, signal_number);  // the stop
-    ChangeMask(SIG_BLOCK, signal_number);
-  } else {
-    SetHandler(signal_number, SIG_IGN);  // discards the one sent
-  }
-  // Held again before the handler goes back: another stop signal meanwhile
-  // stops the process with its modes still put back.
-  SetHandler(signal_number, RestoreAndStop);
-  stop_under_way = 0;
-  if (times_continued != continued) ReapplyTerminalModes();
-  errno = saved_errno;
-}
-
 void CountAndReapply(int) {
   const int saved_errno = errno;
   times_continued = times_continued + 1;
@@ -104,9 +86,9 @@ struct Entry {
   void (*handler)(int);
 };
 
-// Every signal whose default action ends or stops the process, SIGCONT, and
-// their handlers; the fault signals are InstallSignalTable's, and so is
-// SIGPIPE. SIGKILL and SIGSTOP cannot be caught. Left at their default are the
+// Every signal whose default action ends the process, SIGCONT, and their
+// handlers; the fault signals and the stops are InstallSignalTable's, and so
+// is SIGPIPE. SIGKILL and SIGSTOP cannot be caught. Left at their default are the
 // signals that no one sends to a program that does not ask for them
 // (SIGSTKFLT, the real-time signals): each row costs the start-up a system
 // call.
@@ -116,9 +98,15 @@ constexpr Entry kTable[] = {
     {SIGALRM, RestoreAndEnd},   {SIGVTALRM, RestoreAndEnd}, {SIGPROF, RestoreAndEnd},
     {SIGXCPU, RestoreAndEnd},   {SIGXFSZ, RestoreAndEnd},   {SIGPOLL, RestoreAndEnd},
     {SIGPWR, RestoreAndEnd},    {SIGSYS, RestoreAndEnd},    {SIGABRT, RestoreAndEnd},
-    {SIGTSTP, RestoreAndStop},  {SIGTTIN, RestoreAndStop},  {SIGTTOU, RestoreAndStop},
     {SIGCONT, CountAndReapply},
 };
+
+// Held for the writers, who let them through where the modes can be put back
+// (LetHeldStopThrough); with their default action, so that the kernel stops
+// the process on the very signal sent. A continue that comes first drops the
+// pending stop, as for any process; a stop that a handler sent itself again
+// would drop the continue instead, and a continue in between would be lost.
+constexpr int kStopSignals[] = {SIGTSTP, SIGTTIN, SIGTTOU};
 
 // The signals of the run's own faults, SIGFPE (the fault capture's, which
 // holds nothing) last.
@@ -126,6 +114,51 @@ constexpr int kFaultSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGTRAP, SIGFPE};
 
 bool IsIgnore(const struct sigaction& action) {
   return (action.sa_flags & SA_SIGINFO) == 0 && action.sa_handler == SIG_IGN;
+}
+
+// A descriptor of the program's own never takes a standard stream's number:
+// one that the parent left closed stays closed.
+int AboveStandardStreams(int fd) {
+  if (fd < 0 || fd > STDERR_FILENO) return fd;
+  const int moved = fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+  (void)close(fd);
+  return moved;
+}
+
+// Where there is no descriptor for them: whether a held stop is pending.
+bool HeldStopPending() {
+  sigset_t pending;
+  if (sigpending(&pending) != 0) return false;
+  for (const int signal_number : kStopSignals) {
+    if ((held_stops & Bit(signal_number)) != 0 && sigismember(&pending, signal_number) == 1) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// The held stop acts in the unblock, the kernel's own stop of the process,
+// unless a continue has dropped it since. Either way a continue has come by
+// the time the unblock returns: it is counted here too, for a SIGCONT that
+// the parent left blocked reaches no handler. Every other signal is held
+// while the modes are put back and changed again, and the stops are held
+// again before the modes are changed again, so that another stop meanwhile
+// finds the modes put back.
+void LetHeldStopThrough() {
+  const AllSignalsHeld held;
+  stop_under_way = 1;
+  RestoreTerminalModes();
+  sigset_t through = held.previous();
+  for (const int signal_number : kStopSignals) {
+    if ((held_stops & Bit(signal_number)) != 0) (void)sigdelset(&through, signal_number);
+  }
+  (void)sigprocmask(SIG_SETMASK, &through, nullptr);
+  sigset_t all;
+  (void)sigfillset(&all);
+  (void)sigprocmask(SIG_SETMASK, &all, nullptr);
+  times_continued = times_continued + 1;
+  stop_under_way = 0;
+  ReapplyTerminalModes();
 }
 
 }  // namespace
@@ -176,7 +209,32 @@ void InstallSignalTable(FaultHandler floating_point_fault) {
       (void)sigdelset(&mask, signal_number);
     }
   }
-  continue_held_at_start = sigismember(&mask, SIGCONT) == 1;
+
+  // The stops the parent left neither ignored nor blocked are held. An
+  // exec'd process can only have found them ignored or at their default.
+  sigset_t stops;
+  (void)sigemptyset(&stops);
+  for (const int signal_number : kStopSignals) {
+    struct sigaction found;
+    if (sigaction(signal_number, nullptr, &found) == 0 && !IsIgnore(found) &&
+        sigismember(&mask, signal_number) == 0) {
+      held_stops |= Bit(signal_number);
+      (void)sigaddset(&stops, signal_number);
+      (void)sigaddset(&mask, signal_number);
+    }
+  }
+  if (held_stops != 0) {
+    held_stop_descriptor = AboveStandardStreams(signalfd(-1, &stops, SFD_NONBLOCK | SFD_CLOEXEC));
+  }
+  // A held stop acts only where a writer waits, so no write to the terminal
+  // may sleep: standard output, where it is the terminal, gets a description
+  // of its own (standard error with the first error report).
+  own_process_group = getpgrp();
+  if (const pid_t foreground = tcgetpgrp(STDOUT_FILENO); foreground >= 0) {
+    in_background = foreground != own_process_group;
+    foreground_looked_at = 0;
+    GiveTerminalADescriptionOfItsOwn(STDOUT_FILENO);
+  }
 
   // A write to a pipe without a reader fails instead of ending the run.
   action.sa_handler = SIG_IGN;
@@ -196,5 +254,37 @@ void EndBySignal(int signal_number) {
 }
 
 int TimesContinued() { return times_continued; }
+
+ssize_t WaitThenWrite(int fd, const char* bytes, std::size_t length) {
+  struct pollfd waits[] = {{.fd = fd, .events = POLLOUT, .revents = 0},
+                           {.fd = held_stop_descriptor, .events = POLLIN, .revents = 0}};
+  const bool look = held_stop_descriptor < 0 && held_stops != 0;
+  if (poll(waits, 2, look ? kHeldStopLookMilliseconds : -1) < 0) return -1;
+  if ((waits[1].revents & POLLIN) != 0 || (look && HeldStopPending())) {
+    LetHeldStopThrough();
+    errno = EINTR;
+    return -1;
+  }
+  if (waits[0].revents == 0) {
+    errno = EINTR;  // the look's timeout
+    return -1;
+  }
+  if ((held_stops & Bit(SIGTTOU)) != 0) {
+    if (const int continued = times_continued; continued != foreground_looked_at) {
+      const pid_t foreground = tcgetpgrp(fd);
+      in_background = foreground >= 0 && foreground != own_process_group;
+      foreground_looked_at = continued;
+    }
+    if (in_background) {
+      ChangeMask(SIG_UNBLOCK, SIGTTOU);
+      const ssize_t written = write(fd, bytes, length);
+      const int saved_errno = errno;
+      ChangeMask(SIG_BLOCK, SIGTTOU);
+      errno = saved_errno;
+      return written;
+    }
+  }
+  return write(fd, bytes, length);
+}
 
 }  // namespace runtime

@@ -12,23 +12,28 @@
 //     then the default action, for all but a floating-point fault of the run.
 //     Sent by another process while the parent had it ignored or blocked, such
 //     a signal has no effect, as it would have had without the program;
-//   - SIGTSTP, SIGTTIN, SIGTTOU: the modes put back, then the default stop; a
-//     continue that comes before the stop takes effect cancels it;
+//   - SIGTSTP, SIGTTIN, SIGTTOU: held, with their default action. The
+//     writers wait for a held stop as they wait for their descriptor, and
+//     let it through with the modes put back (LetHeldStopThrough): the kernel
+//     then stops the process on the signal sent, and a continue that comes
+//     first drops it, as for any program. A write to the terminal from the
+//     background lets SIGTTOU through, for `stty tostop`;
 //   - SIGCONT: counted, and the modes changed again when the process is in
 //     the terminal's foreground;
 //   - SIGPIPE: ignored, so that a write to a pipe without a reader fails
 //     instead of ending the run.
 // Any other signal the parent left ignored (nohup) stays ignored, and one it
-// left blocked stays blocked. While a handler runs every other signal waits,
-// but SIGCONT while a stop handler runs.
+// left blocked stays blocked. While a handler runs every other signal waits.
 
 #include <signal.h>
+#include <sys/types.h>
+
+#include <cstddef>
 
 namespace runtime {
 
 // What the part that changes the terminal's modes does for the table. Both
-// are called with every signal held (a stop handler lets SIGCONT in, whose
-// handler then only counts) and must be async-signal-safe.
+// are called with every signal held and must be async-signal-safe.
 struct TerminalModeActions {
   // Puts back what the part changed, where its change is in force.
   void (*restore)();
@@ -51,6 +56,8 @@ class AllSignalsHeld {
     (void)sigprocmask(SIG_BLOCK, &all, &previous_);
   }
   ~AllSignalsHeld() { (void)sigprocmask(SIG_SETMASK, &previous_, nullptr); }
+  // The mask from before, which comes back at the end.
+  const sigset_t& previous() const { return previous_; }
   AllSignalsHeld(const AllSignalsHeld&) = delete;
   AllSignalsHeld& operator=(const AllSignalsHeld&) = delete;
 
@@ -76,5 +83,17 @@ bool SentAndLeftAlone(int signal_number, const siginfo_t& info);
 // How many times the process has been continued (SIGCONT): whoever keeps a
 // picture of the terminal knows it may have been written by others since.
 int TimesContinued();
+
+// write(2) as the writers make it: first a wait, in poll(2), until `fd`
+// takes bytes or a held stop is pending. Such a stop is let through with the
+// terminal's modes put back: the process stops there, unless a continue has
+// come since and dropped it; after it the modes are changed again where they
+// should be, the process counts as continued (TimesContinued: the terminal
+// may have been written by others since), and the call fails with EINTR,
+// nothing written. A write to the terminal from the background lets SIGTTOU
+// through, so that the kernel stops the process as it stops any job that
+// writes there under `stty tostop` (it lets a process that holds the signal
+// write). Async-signal-safe.
+ssize_t WaitThenWrite(int fd, const char* bytes, std::size_t length);
 
 }  // namespace runtime

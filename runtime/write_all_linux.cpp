@@ -1,6 +1,7 @@
 #include "runtime/write_all_linux.h"
 
-#include <poll.h>
+#include <fcntl.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,21 +11,18 @@
 namespace runtime {
 namespace {
 
-// The loop of both writers: `continued()` is asked after every write(2) or
-// poll(2) that leaves bytes to go. An interrupted call is made again; a
-// descriptor in error or hung up is given back by poll too: the next write
-// says why.
+// The loop of both writers: `continued()` is asked after every write that
+// leaves bytes to go. Each write waits first (WaitThenWrite), so that a stop
+// pending acts before it. An interrupted call is made again; a descriptor in
+// error or hung up ends the wait too: the write says why.
 template <typename Continued>
 WriteEnd WriteEvery(int fd, const char* bytes, std::size_t length, Continued continued) {
   while (length > 0) {
-    const ssize_t written = write(fd, bytes, length);
+    const ssize_t written = WaitThenWrite(fd, bytes, length);
     if (written > 0) {
       bytes += written;
       length -= static_cast<std::size_t>(written);
-    } else if (written < 0 && errno == EAGAIN) {  // EWOULDBLOCK on Linux too
-      struct pollfd writable = {.fd = fd, .events = POLLOUT, .revents = 0};
-      if (poll(&writable, 1, -1) < 0 && errno != EINTR) return WriteEnd::kFailed;
-    } else if (written == 0 || errno != EINTR) {
+    } else if (written == 0 || (errno != EINTR && errno != EAGAIN)) {  // EWOULDBLOCK too
       return WriteEnd::kFailed;
     }
     if (length > 0 && continued()) return WriteEnd::kContinued;
@@ -33,6 +31,18 @@ WriteEnd WriteEvery(int fd, const char* bytes, std::size_t length, Continued con
 }
 
 }  // namespace
+
+void GiveTerminalADescriptionOfItsOwn(int fd) {
+  int pseudo_terminal_number = 0;
+  if (ioctl(fd, TIOCGPTN, &pseudo_terminal_number) == 0) return;
+  const int flags = fcntl(fd, F_GETFL);
+  char path[] = "/proc/self/fd/?";
+  path[sizeof path - 2] = static_cast<char>('0' + fd);
+  const int own = open(path, (flags & O_ACCMODE) | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (own < 0 || own == fd) return;
+  (void)dup2(own, fd);
+  (void)close(own);
+}
 
 bool WriteAll(int fd, const char* bytes, std::size_t length) {
   return WriteEvery(fd, bytes, length, [] { return false; }) == WriteEnd::kComplete;

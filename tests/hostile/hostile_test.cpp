@@ -16,7 +16,6 @@
 #include <csignal>
 #include <cstring>
 #include <functional>
-#include <iostream>
 #include <memory>
 #include <ostream>
 #include <random>
@@ -523,32 +522,23 @@ std::string FirstFew(const std::vector<std::string>& faults) {
   return text;
 }
 
-// A continue counted before the stop takes effect cancels it, one after it
-// ends it: no moment of the stop handler loses a continue. One that comes in
-// the microsecond between the handler's last system call and the stop
-// signal it sends itself (the time the kernel takes to get from the one to
-// the other) cannot be seen by any handler: a stop signal sent discards every
-// pending continue, and the job stays stopped. Without the cancel about one
-// run in seven stays stopped here, with it about one in thirty; the bound
-// holds the rest to that window.
-constexpr int kMostStuckInAHundred = 8;
-
-void ExpectFewStuckAndNoOtherFault(const JobFaults& faults, int runs) {
-  EXPECT_LT(static_cast<int>(faults.stuck.size()) * 100, kMostStuckInAHundred * runs)
-      << faults.stuck.size() << " of " << runs << " runs stayed stopped:\n"
-      << FirstFew(faults.stuck);
+// No run may stay stopped: a continue that comes before the stop acts drops
+// it, one after it ends it.
+void ExpectNoRunStuckAndNoOtherFault(const JobFaults& faults, int runs) {
+  EXPECT_TRUE(faults.stuck.empty()) << faults.stuck.size() << " of " << runs
+                                    << " runs stayed stopped:\n"
+                                    << FirstFew(faults.stuck);
   EXPECT_TRUE(faults.others.empty()) << faults.others.size() << " of " << runs << " runs:\n"
                                      << FirstFew(faults.others);
-  std::cout << faults.stuck.size() << " of " << runs << " runs stayed stopped\n";
 }
 
-// A continue sent right after a stop comes at some moment of the stop
-// handler, or just before it or after the stop: the job must go on. The gaps
-// sweep the time the program takes to wake, put the modes back and stop.
+// A continue sent right after a stop comes while the program wakes, puts the
+// modes back and lets the stop through, or just before or after the stop:
+// the job must go on. The gaps sweep that time.
 TEST(ContinueAfterStopTest, LetsTheJobGoOn) {
   constexpr int kRuns = 1010;
   constexpr int kLongestGapMicroseconds = 100;
-  ExpectFewStuckAndNoOtherFault(
+  ExpectNoRunStuckAndNoOtherFault(
       RunJobsSideBySide(
           kRuns,
           [](int run) {
@@ -566,7 +556,7 @@ TEST(ContinueAfterStopTest, LetsTheJobGoOn) {
 TEST(StormTest, OfStopsAndContinuesThenSigtermEndsTheJobWithTheModesAsFound) {
   constexpr int kRuns = 400;
   static constexpr int kStops[] = {SIGTSTP, SIGTTIN, SIGTTOU, SIGSTOP};
-  ExpectFewStuckAndNoOtherFault(
+  ExpectNoRunStuckAndNoOtherFault(
       RunJobsSideBySide(
           kRuns,
           [](int run) {

@@ -133,6 +133,24 @@ bool CurrentSystemCall(pid_t pid, long& number, unsigned long& first_argument) {
   return true;
 }
 
+bool IsPoll(long number) {
+#ifdef SYS_poll
+  if (number == SYS_poll) return true;
+#endif
+  return number == SYS_ppoll;
+}
+
+// The descriptor of the first pollfd at `address` in `pid`'s memory; -1 when
+// it cannot be read.
+int FirstPolled(pid_t pid, unsigned long address) {
+  const int memory = open(("/proc/" + std::to_string(pid) + "/mem").c_str(), O_RDONLY | O_CLOEXEC);
+  if (memory < 0) return -1;
+  struct pollfd first {};
+  const ssize_t got = pread(memory, &first, sizeof first, static_cast<off_t>(address));
+  close(memory);
+  return got == static_cast<ssize_t>(sizeof first) ? first.fd : -1;
+}
+
 // Reads what the terminal's master side holds now into `received`.
 void DrainInto(int master, std::string& received) {
   if (master < 0) return;
@@ -158,8 +176,9 @@ bool WaitUntilBlockedInWrite(pid_t pid, int fd, steady_clock::time_point deadlin
     if (state == 'Z' || state == '?') return true;
     long number = -1;
     unsigned long first_argument = 0;
-    return state == 'S' && CurrentSystemCall(pid, number, first_argument) && number == SYS_write &&
-           first_argument == static_cast<unsigned long>(fd);
+    return state == 'S' && CurrentSystemCall(pid, number, first_argument) &&
+           ((number == SYS_write && first_argument == static_cast<unsigned long>(fd)) ||
+            (IsPoll(number) && FirstPolled(pid, first_argument) == fd));
   };
   return WaitUntil(in_write_or_gone, deadline, std::chrono::microseconds(200)) && state == 'S';
 }

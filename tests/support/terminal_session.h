@@ -57,8 +57,9 @@ struct Outcome : ProcessEnd {
   std::string received;  // every byte the terminal received from the program
 };
 
-// Waits (bounded) until `pid` sleeps in a write(2) to `fd`, as in a write
-// that the terminal holds up; false when it ended or did not in time.
+// Waits (bounded) until `pid` sleeps waiting to write to `fd`, as for a
+// terminal that holds its output up: in a write(2) to it, or in a poll(2)
+// whose first descriptor it is; false when it ended or did not in time.
 bool WaitUntilBlockedInWrite(pid_t pid, int fd, std::chrono::steady_clock::time_point deadline);
 
 // The terminal's modes in the spirit of `stty -g`: the flags, the control
@@ -82,7 +83,7 @@ class TerminalSession {
   // Waits (bounded) until the released program sleeps, as in a write that
   // the terminal holds up; false when it ended or did not sleep in time.
   bool WaitUntilAsleep();
-  // The same, for an untraced program and a write(2) to `fd` in particular.
+  // The same, for an untraced program waiting to write to `fd` in particular.
   bool WaitUntilBlockedInWrite(int fd);
   // The terminal stops taking the program's output (Ctrl+S), then takes it
   // again (Ctrl+Q).
@@ -138,7 +139,7 @@ class JobSession {
   // Starts `program` as the job; false when it could not be started.
   bool Start(const std::string& program, const std::vector<std::string>& arguments = {});
   pid_t Job() const { return job_; }
-  // Waits (bounded) until the job sleeps in a write(2) to `fd`.
+  // Waits (bounded) until the job sleeps waiting to write to `fd`.
   bool WaitUntilBlockedInWrite(int fd);
   void StopOutput();
   void ResumeOutput();
