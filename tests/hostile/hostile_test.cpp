@@ -21,6 +21,7 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "tests/support/expected_report.h"
@@ -380,6 +381,34 @@ using testing_support::JobSession;
 
 const SessionOptions kJobOptions = {.environment = {"TERM=xterm", "LC_ALL=C.UTF-8"}};
 
+// What the parent leaves the job besides its signals: the program waits for
+// a stop beside the terminal on a descriptor of its own, and writes to the
+// terminal through a description of its own; with none left to open, or a
+// terminal it may not open again, it must wait for the stop all the same.
+struct StartState {
+  const char* name;
+  int open_files_limit;
+  bool as_nobody;
+};
+
+constexpr StartState kStartStates[] = {
+    {"AsUsual", 0, false},
+    {"NoDescriptorLeft", 3, false},
+    {"TerminalNotOpenedAgain", 0, true},
+};
+
+void PrintTo(const StartState& state, std::ostream* os) { *os << state.name; }
+
+SessionOptions JobOptions(const StartState& state) {
+  SessionOptions options = kJobOptions;
+  options.open_files_limit = state.open_files_limit;
+  options.as_nobody = state.as_nobody;
+  return options;
+}
+
+// Another user's run needs root to start it.
+bool CannotStart(const StartState& state) { return state.as_nobody && geteuid() != 0; }
+
 // Starts calc-report as a job and holds it in its first write to the
 // terminal, which has stopped taking output: started up, the modes changed.
 bool HoldJobInFirstWrite(JobSession& job) {
@@ -401,13 +430,14 @@ Change NextChange(JobSession& job, int* stop_signal = nullptr) {
   return WIFCONTINUED(status) ? Change::kContinued : Change::kEnded;
 }
 
-class TwoStopsTest : public testing::TestWithParam<int> {};
+class TwoStopsTest : public testing::TestWithParam<std::tuple<int, StartState>> {};
 
 // Each stop puts the modes back while the job is stopped, the second as the
 // first; each continue in the foreground changes them again.
 TEST_P(TwoStopsTest, EachLeavesTheModesAsFoundWhileStopped) {
-  const int stop = GetParam();
-  JobSession job(kJobOptions);
+  const auto& [stop, state] = GetParam();
+  if (CannotStart(state)) GTEST_SKIP() << "runs as nobody only when the suite runs as root";
+  JobSession job(JobOptions(state));
   const std::string modes_found = job.Modes();
   ASSERT_TRUE(HoldJobInFirstWrite(job));
   for (int round = 1; round <= 2; ++round) {
@@ -426,10 +456,46 @@ TEST_P(TwoStopsTest, EachLeavesTheModesAsFoundWhileStopped) {
   EXPECT_EQ(job.Modes(), modes_found);
 }
 
-INSTANTIATE_TEST_SUITE_P(Stops, TwoStopsTest, testing::Values(SIGTSTP, SIGTTIN, SIGTTOU),
-                         [](const testing::TestParamInfo<int>& test) {
-                           return std::string("Sig") + sigabbrev_np(test.param);
+INSTANTIATE_TEST_SUITE_P(Stops, TwoStopsTest,
+                         testing::Combine(testing::Values(SIGTSTP, SIGTTIN, SIGTTOU),
+                                          testing::ValuesIn(kStartStates)),
+                         [](const testing::TestParamInfo<std::tuple<int, StartState>>& test) {
+                           return std::string("Sig") + sigabbrev_np(std::get<0>(test.param)) +
+                                  std::get<1>(test.param).name;
                          });
+
+// A job started in the background: under `stty tostop` its first write stops
+// it (SIGTTOU, the kernel's) before any byte reaches the terminal, again at
+// each continue while the terminal stays so; without, it writes from there.
+// Either way it leaves the modes alone.
+TEST(BackgroundJobTest, StopsAtItsFirstWriteUnderTostopAndLeavesTheModes) {
+  SessionOptions options = kJobOptions;
+  options.in_background = true;
+  options.local_modes_on = TOSTOP;
+  JobSession job(options);
+  const std::string modes_found = job.Modes();
+  ASSERT_TRUE(job.Start(CALC_REPORT_PATH));
+  for (int round = 1; round <= 3; ++round) {
+    // The shell may see the continue before the next stop, or only the stop.
+    int stopped_by = 0;
+    Change change = NextChange(job, &stopped_by);
+    if (round > 1 && change == Change::kContinued) change = NextChange(job, &stopped_by);
+    ASSERT_EQ(change, Change::kStopped) << "write " << round;
+    EXPECT_EQ(stopped_by, SIGTTOU) << "write " << round;
+    EXPECT_EQ(job.Modes(), modes_found) << "write " << round;
+    if (round < 3) job.Signal(SIGCONT);
+  }
+  job.TurnOffLocalModes(TOSTOP);
+  const std::string modes_without_tostop = job.Modes();
+  job.Signal(SIGCONT);
+  const Outcome outcome = job.Finish();
+  ExpectEndedBy(outcome, 0);
+  EXPECT_EQ(job.Modes(), modes_without_tostop);
+  testing_support::TerminalModel screen(80, 25, true);
+  screen.Feed(outcome.received);
+  EXPECT_EQ(screen.Row(0), kLabelUtf8 + kRest1) << outcome.received;
+  EXPECT_EQ(screen.Row(1), kLabelUtf8 + kRest2) << outcome.received;
+}
 
 // A signal for a job, sent `after` the one before it, timed on the clock alone.
 struct Shot {
@@ -461,21 +527,21 @@ struct JobFaults {
   std::vector<std::string> others;  // ended wrong, hung, or the modes not as found
 };
 
-// Runs `runs` jobs of calc-report, several side by side, each on a terminal
-// of its own and held in its first write, where `shots(run)` are fired at
+// Runs `runs` jobs of calc-report (started with `options`), several side by
+// side, each on a terminal of its own and held in its first write, where `shots(run)` are fired at
 // it; the terminal then takes output again. Each must end by `ended_by` (0:
 // normally) with the modes as found. No stop can come after the last
 // continue, so a job seen stopped after the shots is stuck: it is counted,
 // and continued again to see how it ends.
 JobFaults RunJobsSideBySide(int runs, const std::function<std::vector<Shot>(int)>& shots,
-                            int ended_by) {
+                            int ended_by, const SessionOptions& options = kJobOptions) {
   constexpr std::size_t kSideBySide = 8;
   JobFaults faults;
   for (int first = 0; first < runs; first += static_cast<int>(kSideBySide)) {
     std::vector<std::unique_ptr<JobSession>> jobs;
     std::vector<std::string> modes_found;
     for (int run = first; run < runs && jobs.size() < kSideBySide; ++run) {
-      jobs.push_back(std::make_unique<JobSession>(kJobOptions));
+      jobs.push_back(std::make_unique<JobSession>(options));
       modes_found.push_back(jobs.back()->Modes());
       jobs.back()->StopOutput();
       if (!jobs.back()->Start(CALC_REPORT_PATH)) faults.others.push_back("could not start");
@@ -532,10 +598,13 @@ void ExpectNoRunStuckAndNoOtherFault(const JobFaults& faults, int runs) {
                                      << FirstFew(faults.others);
 }
 
+class ContinueAfterStopTest : public testing::TestWithParam<StartState> {};
+
 // A continue sent right after a stop comes while the program wakes, puts the
 // modes back and lets the stop through, or just before or after the stop:
 // the job must go on. The gaps sweep that time.
-TEST(ContinueAfterStopTest, LetsTheJobGoOn) {
+TEST_P(ContinueAfterStopTest, LetsTheJobGoOn) {
+  if (CannotStart(GetParam())) GTEST_SKIP() << "runs as nobody only when the suite runs as root";
   constexpr int kRuns = 1010;
   constexpr int kLongestGapMicroseconds = 100;
   ExpectNoRunStuckAndNoOtherFault(
@@ -546,9 +615,14 @@ TEST(ContinueAfterStopTest, LetsTheJobGoOn) {
                 {SIGTSTP, std::chrono::microseconds(0)},
                 {SIGCONT, std::chrono::microseconds(run % (kLongestGapMicroseconds + 1))}};
           },
-          0),
+          0, JobOptions(GetParam())),
       kRuns);
 }
+
+INSTANTIATE_TEST_SUITE_P(StartStates, ContinueAfterStopTest, testing::ValuesIn(kStartStates),
+                         [](const testing::TestParamInfo<StartState>& test) {
+                           return std::string(test.param.name);
+                         });
 
 // Stops (the three the program catches and SIGSTOP) and continues in any
 // order microseconds apart, then a last continue and SIGTERM: the job ends
@@ -718,44 +792,52 @@ struct HeldOutputCase {
 
 void PrintTo(const HeldOutputCase& c, std::ostream* os) { *os << c.name; }
 
-class HeldOutputTest : public testing::TestWithParam<HeldOutputCase> {};
+class HeldOutputTest : public testing::TestWithParam<std::tuple<HeldOutputCase, bool>> {};
 
-// A non-blocking file description (a program run before can leave one) on a
-// terminal that takes no output for a while (Ctrl+S): every write fails with
-// EAGAIN until it takes output again.
-TEST_P(HeldOutputTest, NonBlockingTerminalGetsEveryByteOnceItTakesOutputAgain) {
+// A terminal that takes no output for a while (Ctrl+S), on a file
+// description that the program shares with its parent: blocking, or
+// non-blocking (a program run before can leave one so; every write then
+// fails with EAGAIN until the terminal takes output again). Either way the
+// terminal gets every byte once it takes output again, and the description
+// keeps its flags.
+TEST_P(HeldOutputTest, TerminalGetsEveryByteOnceItTakesOutputAgain) {
   using namespace std::chrono_literals;
-  const HeldOutputCase& c = GetParam();
+  const auto& [c, non_blocking] = GetParam();
   TerminalSession plain({.environment = {"TERM=xterm", "LC_ALL=C.UTF-8"}});
   ASSERT_TRUE(plain.Start(c.program, c.arguments));
   const Outcome expected = plain.Finish();
   ASSERT_NE(expected.received.find(c.shows), std::string::npos) << expected.received;
 
-  TerminalSession session({.environment = {"TERM=xterm", "LC_ALL=C.UTF-8"}, .non_blocking = true});
+  TerminalSession session(
+      {.environment = {"TERM=xterm", "LC_ALL=C.UTF-8"}, .non_blocking = non_blocking});
   session.StopOutput();
   ASSERT_TRUE(session.Start(c.program, c.arguments));
   session.Release();
   ASSERT_TRUE(session.WaitUntilAsleep()) << "the program did not wait for the terminal";
   std::this_thread::sleep_for(500ms);
+  EXPECT_EQ(session.NonBlocking(), non_blocking) << "the description's flags while it waits";
   session.ResumeOutput();
   const Outcome outcome = session.Finish();
   EXPECT_FALSE(outcome.hung);
   EXPECT_TRUE(outcome.exited) << "ended by signal " << outcome.signal;
   EXPECT_EQ(outcome.exit_status, c.status);
   EXPECT_EQ(outcome.received, expected.received);
-  EXPECT_TRUE(session.NonBlocking()) << "the program changed the file description's flags";
+  EXPECT_EQ(session.NonBlocking(), non_blocking) << "the program changed the description's flags";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Outputs, HeldOutputTest,
-    testing::Values(HeldOutputCase{"Report", CALC_REPORT_PATH, {}, 0, kLabelUtf8 + kRest2},
-                    HeldOutputCase{"RunTimeErrorReport",
-                                   testing_support::Probe("compute-probe").path(),
-                                   {"0", "0"},
-                                   208,
-                                   "Runtime error 208 at $"}),
-    [](const testing::TestParamInfo<HeldOutputCase>& test) {
-      return std::string(test.param.name);
+    testing::Combine(testing::Values(HeldOutputCase{"Report", CALC_REPORT_PATH, {}, 0,
+                                                    kLabelUtf8 + kRest2},
+                                     HeldOutputCase{"RunTimeErrorReport",
+                                                    testing_support::Probe("compute-probe").path(),
+                                                    {"0", "0"},
+                                                    208,
+                                                    "Runtime error 208 at $"}),
+                     testing::Bool()),
+    [](const testing::TestParamInfo<std::tuple<HeldOutputCase, bool>>& test) {
+      return std::string(std::get<0>(test.param).name) +
+             (std::get<1>(test.param) ? "OnANonBlockingDescription" : "OnABlockingDescription");
     });
 
 // --- the terminal hung up ------------------------------------------------------

@@ -1,6 +1,7 @@
 #include "tests/support/terminal_session.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <pty.h>
 #include <sched.h>
@@ -105,6 +106,20 @@ void SetSignalsInChild(const SessionOptions& options) {
   sigemptyset(&mask);
   for (const int signal_number : options.blocked_at_start) sigaddset(&mask, signal_number);
   sigprocmask(SIG_SETMASK, &mask, nullptr);
+}
+
+// In the child, after its standard streams are connected and before its
+// exec: the descriptor limit and the user that the options ask for. False
+// when that could not be done.
+bool SetLimitsInChild(const SessionOptions& options) {
+  if (options.open_files_limit > 0) {
+    const auto limit = static_cast<rlim_t>(options.open_files_limit);
+    const struct rlimit files = {.rlim_cur = limit, .rlim_max = limit};
+    if (setrlimit(RLIMIT_NOFILE, &files) != 0) return false;
+  }
+  constexpr uid_t kNobody = 65534;
+  return !options.as_nobody || (setgroups(0, nullptr) == 0 && setgid(kNobody) == 0 &&
+                                setuid(kNobody) == 0);
 }
 
 // The program's whole command line, under the build's emulator where it has one.
@@ -234,6 +249,7 @@ bool TerminalSession::Start(const std::string& program, const std::vector<std::s
     ConnectInChild(STDOUT_FILENO, SourceOf(options_.output, slave_, full));
     ConnectInChild(STDERR_FILENO, SourceOf(options_.error, slave_, full));
     if (!options_.hidden_folders.empty() && !HideFolders(options_.hidden_folders)) _exit(126);
+    if (!SetLimitsInChild(options_)) _exit(126);
     if (options_.traced) ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
     execve(argv[0], argv.data(), envp.data());
     _exit(127);
@@ -429,17 +445,18 @@ bool JobSession::Start(const std::string& program, const std::vector<std::string
     if (job == 0) {
       // Both sides set the group and the foreground, whichever comes first.
       setpgid(0, 0);
-      tcsetpgrp(slave_, getpid());
+      if (!options_.in_background) tcsetpgrp(slave_, getpid());
       SetSignalsInChild(options_);
       const struct rlimit no_core = {.rlim_cur = 0, .rlim_max = 0};
       setrlimit(RLIMIT_CORE, &no_core);
       for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) ConnectInChild(fd, slave_);
+      if (!SetLimitsInChild(options_)) _exit(126);
       execve(argv[0], argv.data(), envp.data());
       _exit(127);
     }
     if (job < 0) _exit(126);
     setpgid(job, job);
-    tcsetpgrp(slave_, job);
+    if (!options_.in_background) tcsetpgrp(slave_, job);
     int report = job;
     for (;;) {
       if (write(reports[1], &report, sizeof report) != sizeof report) _exit(125);
@@ -496,6 +513,13 @@ std::string JobSession::Modes() const {
   struct termios modes {};
   if (slave_ < 0 || tcgetattr(slave_, &modes) != 0) return "";
   return ModesText(modes);
+}
+
+void JobSession::TurnOffLocalModes(tcflag_t local_modes) {
+  struct termios modes {};
+  if (tcgetattr(slave_, &modes) != 0) return;
+  modes.c_lflag &= ~local_modes;
+  (void)tcsetattr(slave_, TCSANOW, &modes);
 }
 
 bool JobSession::SignalKeysOn() const {

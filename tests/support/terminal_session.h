@@ -48,6 +48,15 @@ struct SessionOptions {
   // Local modes (c_lflag) set on the terminal before the start, as `stty
   // echonl` sets ECHONL.
   tcflag_t local_modes_on = 0;
+  // At most this many open descriptors (RLIMIT_NOFILE), as a parent can
+  // leave the limit; 0: as it is. 3 leaves the program none of its own.
+  int open_files_limit = 0;
+  // The program runs as user and group nobody (the suite must run as root):
+  // the terminal, root's, is then one that it cannot open again.
+  bool as_nobody = false;
+  // A JobSession's job starts in the background: the shell keeps the
+  // terminal's foreground.
+  bool in_background = false;
   // The longest a session waits for the program.
   std::chrono::seconds deadline = kDeadline;
 };
@@ -144,6 +153,8 @@ class JobSession {
   void StopOutput();
   void ResumeOutput();
   std::string Modes() const;
+  // Turns local modes (c_lflag) off, as `stty -tostop` does.
+  void TurnOffLocalModes(tcflag_t local_modes);
   bool SignalKeysOn() const;
   void Signal(int signal_number);
   // Waits (bounded) for the job's next change of state: its wait status as
