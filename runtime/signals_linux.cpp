@@ -43,15 +43,6 @@ void ReapplyTerminalModes() {
   if (terminal_modes.reapply != nullptr) terminal_modes.reapply();
 }
 
-// As the table sets them (InstallSignalTable).
-void SetHandler(int signal_number, void (*handler)(int)) {
-  struct sigaction action {};
-  action.sa_handler = handler;
-  action.sa_flags = 0;
-  (void)sigfillset(&action.sa_mask);
-  (void)sigaction(signal_number, &action, nullptr);
-}
-
 void ChangeMask(int how, int signal_number) {
   sigset_t one;
   (void)sigemptyset(&one);
@@ -62,7 +53,9 @@ void ChangeMask(int how, int signal_number) {
 // The signal once more, with its default action. The handler holds it, so it
 // acts only when let through here.
 void RaiseWithDefaultAction(int signal_number) {
-  SetHandler(signal_number, SIG_DFL);
+  struct sigaction default_action {};
+  default_action.sa_handler = SIG_DFL;
+  (void)sigaction(signal_number, &default_action, nullptr);
   (void)raise(signal_number);
   ChangeMask(SIG_UNBLOCK, signal_number);
 }
@@ -174,10 +167,10 @@ void InstallSignalTable(FaultHandler floating_point_fault) {
   (void)sigprocmask(SIG_BLOCK, &all, &mask);
   struct sigaction action {};
   (void)sigfillset(&action.sa_mask);
-  // The handlers that return (stop, continue) end an interrupted write with
-  // EINTR instead of restarting it, so that the writer learns of the stop and
-  // does not send bytes meant for a cursor the shell has moved since; the
-  // others never return.
+  // The continue handler, the one that returns, ends an interrupted wait or
+  // write with EINTR instead of restarting it, so that the writer learns of
+  // the continue and does not send bytes meant for a cursor the shell has
+  // moved since; the others never return.
   action.sa_flags = 0;
   for (const Entry& entry : kTable) {
     action.sa_handler = entry.handler;
@@ -220,10 +213,10 @@ void InstallSignalTable(FaultHandler floating_point_fault) {
         sigismember(&mask, signal_number) == 0) {
       held_stops |= Bit(signal_number);
       (void)sigaddset(&stops, signal_number);
-      (void)sigaddset(&mask, signal_number);
     }
   }
   if (held_stops != 0) {
+    (void)sigorset(&mask, &mask, &stops);
     held_stop_descriptor = AboveStandardStreams(signalfd(-1, &stops, SFD_NONBLOCK | SFD_CLOEXEC));
   }
   // A held stop acts only where a writer waits, so no write to the terminal

@@ -39,7 +39,7 @@ void GiveTerminalADescriptionOfItsOwn(int fd) {
   char path[] = "/proc/self/fd/?";
   path[sizeof path - 2] = static_cast<char>('0' + fd);
   const int own = open(path, (flags & O_ACCMODE) | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (own < 0 || own == fd) return;
+  if (own < 0) return;
   (void)dup2(own, fd);
   (void)close(own);
 }

@@ -141,7 +141,8 @@ INSTANTIATE_TEST_SUITE_P(
                     StopCase{"StopInTheSecondLineAfterItsFirstBytes", kSecondLine, 10, SIGSTOP},
                     // The rest of a write that the terminal took in part, and no signal.
                     StopCase{"NoSignalAfterTheFirstLinesFirstBytes", kFirstLine, 10, 0},
-                    // A non-blocking terminal: the program waits in poll, not in write.
+                    // The terminal's description found non-blocking, as a program run
+                    // before can leave it: the program waits in poll all the same.
                     StopCase{"StopWhileItPollsInTheFirstLine", kFirstLine, 10, SIGSTOP, true},
                     StopCase{"ContinueWhileItPollsInTheFirstLine", kFirstLine, 0, SIGCONT, true},
                     StopCase{"ContinueWhileItPollsInTheSecondLine", kSecondLine, 10, SIGCONT,

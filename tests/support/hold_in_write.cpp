@@ -2,12 +2,12 @@
 //
 // Runs the program as its child and holds it in its WRITE-th write(2) to
 // standard output (counted from 1) with the terminal's output stopped: the
-// program then sleeps in that write, as under a terminal that Ctrl+S stopped,
-// until the terminal takes output again. With FIRST_BYTES > 0 that write
-// first delivers only its first FIRST_BYTES bytes, so that the program
-// sleeps in the write of the rest. With "fail" instead, that write fails
-// (EBADF) and the program runs on at once, unheld. "nonblocking" makes the terminal's file
-// description non-blocking first (the program then waits in poll), and
+// program then waits to write, as under a terminal that Ctrl+S stopped, until
+// the terminal takes output again. With FIRST_BYTES > 0 that write first
+// delivers only its first FIRST_BYTES bytes, so that the program waits to
+// write the rest. With "fail" instead, that write fails (EBADF) and the
+// program runs on at once, unheld. "nonblocking" makes the terminal's file
+// description that the program was started with non-blocking first, and
 // blocking again at the end. The program's pid goes into the file `pid` of
 // the working directory once it is held; hold-in-write ends with the
 // program's status (128 + the signal for a signal's end). For the suites
