@@ -406,8 +406,14 @@ SessionOptions JobOptions(const StartState& state) {
   return options;
 }
 
-// Another user's run needs root to start it.
-bool CannotStart(const StartState& state) { return state.as_nobody && geteuid() != 0; }
+// Why the job cannot start in `state` here; nullptr when it can. The
+// sanitizers' build, linked dynamically, cannot load its libraries without a
+// free descriptor.
+const char* WhyItCannotStart(const StartState& state) {
+  if (state.as_nobody && geteuid() != 0) return "runs as nobody only when the suite runs as root";
+  if (state.open_files_limit > 0 && CALC_SANITIZED) return "a sanitized build needs descriptors";
+  return nullptr;
+}
 
 // Starts calc-report as a job and holds it in its first write to the
 // terminal, which has stopped taking output: started up, the modes changed.
@@ -436,7 +442,7 @@ class TwoStopsTest : public testing::TestWithParam<std::tuple<int, StartState>> 
 // first; each continue in the foreground changes them again.
 TEST_P(TwoStopsTest, EachLeavesTheModesAsFoundWhileStopped) {
   const auto& [stop, state] = GetParam();
-  if (CannotStart(state)) GTEST_SKIP() << "runs as nobody only when the suite runs as root";
+  if (const char* why = WhyItCannotStart(state)) GTEST_SKIP() << why;
   JobSession job(JobOptions(state));
   const std::string modes_found = job.Modes();
   ASSERT_TRUE(HoldJobInFirstWrite(job));
@@ -604,7 +610,7 @@ class ContinueAfterStopTest : public testing::TestWithParam<StartState> {};
 // modes back and lets the stop through, or just before or after the stop:
 // the job must go on. The gaps sweep that time.
 TEST_P(ContinueAfterStopTest, LetsTheJobGoOn) {
-  if (CannotStart(GetParam())) GTEST_SKIP() << "runs as nobody only when the suite runs as root";
+  if (const char* why = WhyItCannotStart(GetParam())) GTEST_SKIP() << why;
   constexpr int kRuns = 1010;
   constexpr int kLongestGapMicroseconds = 100;
   ExpectNoRunStuckAndNoOtherFault(
