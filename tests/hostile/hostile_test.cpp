@@ -381,20 +381,24 @@ using testing_support::JobSession;
 
 const SessionOptions kJobOptions = {.environment = {"TERM=xterm", "LC_ALL=C.UTF-8"}};
 
-// What the parent leaves the job besides its signals: the program waits for
-// a stop beside the terminal on a descriptor of its own, and writes to the
-// terminal through a description of its own; with none left to open, or a
-// terminal it may not open again, it must wait for the stop all the same.
+// What the parent can leave the job that changes how the program waits for
+// a stop: it waits beside the terminal on a descriptor of its own, and
+// writes to the terminal through a description of its own; with none left
+// to open, or a terminal it may not open again, it must wait for the stop all
+// the same. With SIGCONT blocked no continue reaches its handler, yet the
+// kernel continues the job.
 struct StartState {
   const char* name;
   int open_files_limit;
   bool as_nobody;
+  bool continue_blocked;
 };
 
 constexpr StartState kStartStates[] = {
-    {"AsUsual", 0, false},
-    {"NoDescriptorLeft", 3, false},
-    {"TerminalNotOpenedAgain", 0, true},
+    {"AsUsual", 0, false, false},
+    {"NoDescriptorLeft", 3, false, false},
+    {"TerminalNotOpenedAgain", 0, true, false},
+    {"ContinueBlocked", 0, false, true},
 };
 
 void PrintTo(const StartState& state, std::ostream* os) { *os << state.name; }
@@ -403,6 +407,7 @@ SessionOptions JobOptions(const StartState& state) {
   SessionOptions options = kJobOptions;
   options.open_files_limit = state.open_files_limit;
   options.as_nobody = state.as_nobody;
+  if (state.continue_blocked) options.blocked_at_start.push_back(SIGCONT);
   return options;
 }
 
