@@ -21,7 +21,7 @@ volatile std::sig_atomic_t times_continued = 0;
 volatile std::sig_atomic_t stop_under_way = 0;
 // Set once by InstallSignalTable, with every signal held.
 constinit unsigned long fault_signals_left_alone = 0;  // one bit per signal number
-constinit unsigned long held_stops = 0;  // one bit per signal number
+constinit unsigned long held_stops = 0;                // one bit per signal number
 constinit int held_stop_descriptor = -1;
 constinit pid_t own_process_group = 0;
 // A job goes between the terminal's foreground and its background while it

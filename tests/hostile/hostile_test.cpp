@@ -602,9 +602,9 @@ std::string FirstFew(const std::vector<std::string>& faults) {
 // No run may stay stopped: a continue that comes before the stop acts drops
 // it, one after it ends it.
 void ExpectNoRunStuckAndNoOtherFault(const JobFaults& faults, int runs) {
-  EXPECT_TRUE(faults.stuck.empty()) << faults.stuck.size() << " of " << runs
-                                    << " runs stayed stopped:\n"
-                                    << FirstFew(faults.stuck);
+  EXPECT_TRUE(faults.stuck.empty())
+      << faults.stuck.size() << " of " << runs << " runs stayed stopped:\n"
+      << FirstFew(faults.stuck);
   EXPECT_TRUE(faults.others.empty()) << faults.others.size() << " of " << runs << " runs:\n"
                                      << FirstFew(faults.others);
 }
@@ -838,14 +838,14 @@ TEST_P(HeldOutputTest, TerminalGetsEveryByteOnceItTakesOutputAgain) {
 
 INSTANTIATE_TEST_SUITE_P(
     Outputs, HeldOutputTest,
-    testing::Combine(testing::Values(HeldOutputCase{"Report", CALC_REPORT_PATH, {}, 0,
-                                                    kLabelUtf8 + kRest2},
-                                     HeldOutputCase{"RunTimeErrorReport",
-                                                    testing_support::Probe("compute-probe").path(),
-                                                    {"0", "0"},
-                                                    208,
-                                                    "Runtime error 208 at $"}),
-                     testing::Bool()),
+    testing::Combine(
+        testing::Values(HeldOutputCase{"Report", CALC_REPORT_PATH, {}, 0, kLabelUtf8 + kRest2},
+                        HeldOutputCase{"RunTimeErrorReport",
+                                       testing_support::Probe("compute-probe").path(),
+                                       {"0", "0"},
+                                       208,
+                                       "Runtime error 208 at $"}),
+        testing::Bool()),
     [](const testing::TestParamInfo<std::tuple<HeldOutputCase, bool>>& test) {
       return std::string(std::get<0>(test.param).name) +
              (std::get<1>(test.param) ? "OnANonBlockingDescription" : "OnABlockingDescription");

@@ -118,8 +118,8 @@ bool SetLimitsInChild(const SessionOptions& options) {
     if (setrlimit(RLIMIT_NOFILE, &files) != 0) return false;
   }
   constexpr uid_t kNobody = 65534;
-  return !options.as_nobody || (setgroups(0, nullptr) == 0 && setgid(kNobody) == 0 &&
-                                setuid(kNobody) == 0);
+  return !options.as_nobody ||
+         (setgroups(0, nullptr) == 0 && setgid(kNobody) == 0 && setuid(kNobody) == 0);
 }
 
 // The program's whole command line, under the build's emulator where it has one.
