@@ -411,12 +411,12 @@ SessionOptions JobOptions(const StartState& state) {
   return options;
 }
 
-// Why the job cannot start in `state` here; nullptr when it can. The
-// sanitizers' build, linked dynamically, cannot load its libraries without a
-// free descriptor.
+// Why the job cannot start in `state` here; nullptr when it can. A program
+// linked dynamically (the sanitizers' build, Debian's) cannot load its
+// libraries without a free descriptor.
 const char* WhyItCannotStart(const StartState& state) {
   if (state.as_nobody && geteuid() != 0) return "runs as nobody only when the suite runs as root";
-  if (state.open_files_limit > 0 && CALC_SANITIZED) return "a sanitized build needs descriptors";
+  if (state.open_files_limit > 0 && !CALC_REPORT_STATIC) return "a dynamic program needs one";
   return nullptr;
 }
 
