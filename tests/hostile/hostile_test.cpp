@@ -476,9 +476,9 @@ INSTANTIATE_TEST_SUITE_P(Stops, TwoStopsTest,
                          });
 
 // A job started in the background: under `stty tostop` its first write stops
-// it (SIGTTOU, the kernel's) before any byte reaches the terminal, again at
-// each continue while the terminal stays so; without, it writes from there.
-// Either way it leaves the modes alone.
+// it (SIGTTOU, the kernel's), and again at each continue while the terminal
+// stays so; without, it writes from there, the lines in their rows. Either
+// way it leaves the modes alone.
 TEST(BackgroundJobTest, StopsAtItsFirstWriteUnderTostopAndLeavesTheModes) {
   SessionOptions options = kJobOptions;
   options.in_background = true;
@@ -539,11 +539,11 @@ struct JobFaults {
 };
 
 // Runs `runs` jobs of calc-report (started with `options`), several side by
-// side, each on a terminal of its own and held in its first write, where `shots(run)` are fired at
-// it; the terminal then takes output again. Each must end by `ended_by` (0:
-// normally) with the modes as found. No stop can come after the last
-// continue, so a job seen stopped after the shots is stuck: it is counted,
-// and continued again to see how it ends.
+// side, each on a terminal of its own and held in its first write, where
+// `shots(run)` are fired at it; the terminal then takes output again. Each
+// must end by `ended_by` (0: normally) with the modes as found. No stop can
+// come after the last continue, so a job seen stopped after the shots is
+// stuck: it is counted, and continued again to see how it ends.
 JobFaults RunJobsSideBySide(int runs, const std::function<std::vector<Shot>(int)>& shots,
                             int ended_by, const SessionOptions& options = kJobOptions) {
   constexpr std::size_t kSideBySide = 8;
