@@ -11,12 +11,29 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <random>
 #include <string>
+#include <vector>
 
 namespace bench {
 
 // Inputs in a set: each iteration of a row runs over a whole set.
 inline constexpr std::size_t kSetSize = 1000;
+
+// A set uniform in (-scale - spread, -scale] and [scale, scale + spread),
+// signs alternating, each value `make(v)` of a double: both layers' sine and
+// cosine rows run on the same arguments.
+template <class Make>
+auto Spread(double scale, double spread, Make make) {
+  std::mt19937_64 random(12);
+  std::uniform_real_distribution<double> offset(0, spread);
+  std::vector<decltype(make(scale))> values;
+  for (std::size_t i = 0; i < kSetSize; ++i) {
+    const double v = scale + offset(random);
+    values.push_back(make(i % 2 == 0 ? v : -v));
+  }
+  return values;
+}
 
 // The time for one of an iteration's `count` inputs, as the "per_value" counter.
 inline void CountPerValue(benchmark::State& state, std::size_t count) {

@@ -58,16 +58,8 @@ Arguments ThirdsOfLogarithms(const Arguments& of) {
   return arguments;
 }
 
-// Uniform in (-scale - spread, -scale] and [scale, scale + spread), signs mixed.
 Arguments Spread(double scale, double spread) {
-  std::mt19937_64 random(12);
-  std::uniform_real_distribution<double> offset(0, spread);
-  Arguments arguments;
-  for (std::size_t i = 0; i < bench::kSetSize; ++i) {
-    const double v = scale + offset(random);
-    arguments.push_back(calc::ToExtended(i % 2 == 0 ? v : -v));
-  }
-  return arguments;
+  return bench::Spread(scale, spread, [](double v) { return calc::ToExtended(v); });
 }
 
 // A 64-bit MPFR number of the peer's.

@@ -12,32 +12,14 @@
 
 #include "bench/against_peer.h"
 #include "calc/extended.h"
+#include "calc/x87.h"
 
 namespace {
 
 using Arguments = std::vector<calc::Extended>;
 
-struct BareSineCosine {
-  long double sine;
-  long double cosine;
-};
-
-BareSineCosine BareSineAndCosine(long double v) {
-  BareSineCosine result{};
-  asm volatile("fsincos" : "=t"(result.cosine), "=u"(result.sine) : "0"(v));
-  return result;
-}
-
-// Uniform in (-scale - spread, -scale] and [scale, scale + spread), signs mixed.
-Arguments Spread(long double scale, long double spread) {
-  std::mt19937_64 random(12);
-  std::uniform_real_distribution<long double> offset(0, spread);
-  Arguments arguments;
-  for (std::size_t i = 0; i < bench::kSetSize; ++i) {
-    const long double v = scale + offset(random);
-    arguments.push_back(i % 2 == 0 ? v : -v);
-  }
-  return arguments;
+Arguments Spread(double scale, double spread) {
+  return bench::Spread(scale, spread, [](double v) { return calc::ToExtended(v); });
 }
 
 const Arguments& Ordinary() {
@@ -46,7 +28,7 @@ const Arguments& Ordinary() {
 }
 
 const Arguments& Large() {
-  static const Arguments arguments = Spread(1e12L, 1e9L);
+  static const Arguments arguments = Spread(1e12, 1e9);
   return arguments;
 }
 
@@ -65,7 +47,7 @@ void Fsincos(benchmark::State& state) {
   bench::TimeAgainstPeer(state, kArguments().size(), "SineAndCosine", SineAndCosineOver<kArguments>,
                          [] {
                            for (const long double v : kArguments())
-                             benchmark::DoNotOptimize(BareSineAndCosine(v));
+                             benchmark::DoNotOptimize(calc::x87::SineAndCosineOfReduced(v));
                          });
 }
 
