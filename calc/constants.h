@@ -21,14 +21,15 @@ inline constexpr Constant kHalfPi = {0xC90FDAA22168C234, 0xC4C6628B80DC1CD1, 1};
 // ln 2 and log2(e) = 1 / ln 2, each rounded to nearest to 128 bits.
 inline constexpr Constant kLn2 = {0xB17217F7D1CF79AB, 0xC9E3B39803F2F6AF, 0};
 inline constexpr Constant kLog2E = {0xB8AA3B295C17F0BB, 0xBE87FED0691D3E89, 1};
-// ln 2 rounded to nearest to 64 bits: the x87's fldln2, the factor of the
-// logarithm in both layers.
-inline constexpr Constant kLn2Rounded64 = {0xB17217F7D1CF79AC, 0, 0};
 
 // The 64 bits of a constant from its top, rounded to nearest (no constant
 // here lies near a tie, nor carries out of the word).
 constexpr std::uint64_t Rounded64(const Constant& constant) {
   return constant.high + (constant.low >> 63);
 }
+
+// ln 2 rounded to nearest to 64 bits: the x87's fldln2, the factor of the
+// logarithm in both layers.
+inline constexpr Constant kLn2Rounded64 = {Rounded64(kLn2), 0, kLn2.exponent};
 
 }  // namespace calc::constants

@@ -188,13 +188,6 @@ bool RoundIfDetermined(mpfr_ptr result, mpfr_srcptr approximation, int error_bit
   return true;
 }
 
-// A rounding known without computing: `value` stands for a true value just
-// above it (`true_is_above`) or just below it.
-int SetKnownRounding(mpfr_ptr result, mpfr_srcptr value, bool true_is_above) {
-  (void)mpfr_set(result, value, kNearest);
-  return true_is_above ? -1 : 1;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -314,10 +307,10 @@ bool FastSineAndCosine(mpfr_ptr sine, mpfr_ptr cosine, mpfr_srcptr v, int& sine_
   ReducedArgument reduced{};
   if (NeedsNoReduction(argument)) {
     if (argument.exponent <= kTinyExponent) {
-      sine_ternary = SetKnownRounding(sine, v, argument.negative);
-      Number128 one;
-      one.Set(kFixedOne, 0);
-      cosine_ternary = SetKnownRounding(cosine, one.get(), false);
+      (void)mpfr_set(sine, v, kNearest);  // sin v, just nearer 0 than v
+      sine_ternary = argument.negative ? -1 : 1;
+      (void)mpfr_set_ui(cosine, 1, kNearest);  // cos v, just below 1
+      cosine_ternary = 1;
       return true;
     }
     reduced = {0, {{0, significand}}, argument.exponent, argument.negative, kExactBits};

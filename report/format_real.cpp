@@ -68,8 +68,12 @@ using std::uint64_t;
 
 using numeric::FloorLog10OfPowerOfTwo;
 
-constexpr int kSmallestScale = FloorLog10OfPowerOfTwo(numeric::kBinary64SmallestBinaryLog) - 17;
-constexpr int kLargestScale = FloorLog10OfPowerOfTwo(numeric::kBinary64LargestBinaryLog) - 17;
+// The scale k of a value in [2^binary_log, 2^(binary_log + 1)): m 2^e / 10^k
+// then lies in [10^17, 10^19).
+constexpr int ScaleOf(int binary_log) { return FloorLog10OfPowerOfTwo(binary_log) - 17; }
+
+constexpr int kSmallestScale = ScaleOf(numeric::kBinary64SmallestBinaryLog);
+constexpr int kLargestScale = ScaleOf(numeric::kBinary64LargestBinaryLog);
 
 // 10^-k truncated to 128 significant bits, with the exponent that scales them.
 struct ExactPowerOfTen {
@@ -247,7 +251,7 @@ struct Decoded {
 inline Decoded Decode(double value) {
   const auto [m, e] = numeric::Binary64MagnitudeOf(std::bit_cast<uint64_t>(value));
   const int binary_log = static_cast<int>(std::bit_width(m)) - 1 + e;  // 2^binary_log <= value
-  return {m, e, FloorLog10OfPowerOfTwo(binary_log) - 17};
+  return {m, e, ScaleOf(binary_log)};
 }
 
 constexpr uint64_t kTenToThe18 = 1000000000000000000;
@@ -317,7 +321,7 @@ namespace {
 constexpr int CompareScaledBits() {
   int most = 0;
   const auto take = [&](int binary_log, int e) {
-    const int k = FloorLog10OfPowerOfTwo(binary_log) - 17;
+    const int k = ScaleOf(binary_log);
     const int twos = e - k;
     const int fives = -k;
     const int left = 53 + std::max(twos, 0) + MaxBitsOfPowerOfFive(std::max(fives, 0));
