@@ -82,6 +82,8 @@ Extended Compute(bool operands_are_numbers, Operation operation) {
   return result;
 }
 
+}  // namespace
+
 // The logarithm's slow path: RN64(RN64(ln 2) * log2 v), rounded once. log2 v
 // is formed at p bits, within one unit of its last place; the exact product
 // with the 64-bit factor (at most 1) is then within 2^(EXP - p + 1) of the
@@ -90,7 +92,7 @@ Extended Compute(bool operands_are_numbers, Operation operation) {
 // calc/mpfr_series.cpp), p grows. A zero v gives an infinity with the
 // division-by-zero flag, a negative one a NaN, a power of two an exact log2 v:
 // those are rounded at once.
-int RoundedLogarithm(mpfr_ptr result, mpfr_srcptr v) {
+int LogarithmRoundedOnce(mpfr_ptr result, mpfr_srcptr v) {
   mpfr_t factor;
   mpfr_init2(factor, kBits);
   (void)mpfr_set_uj_2exp(factor, constants::kLn2Rounded64.high, -kBits, kNearest);
@@ -111,8 +113,6 @@ int RoundedLogarithm(mpfr_ptr result, mpfr_srcptr v) {
   mpfr_clear(factor);
   return ternary;
 }
-
-}  // namespace
 
 Extended::Extended() {
   mpfr_custom_init(limbs_, kBits);
@@ -190,7 +190,7 @@ Extended NaturalLogarithm(const Extended& v) {
   return Compute(IsNumber(v), [&](mpfr_ptr r) {
     int ternary = 0;
     if (mpfr_series::FastLogarithm(r, v.get(), ternary)) return ternary;
-    return RoundedLogarithm(r, v.get());
+    return LogarithmRoundedOnce(r, v.get());
   });
 }
 

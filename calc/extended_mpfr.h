@@ -49,4 +49,10 @@ Extended Exponential(const Extended& v);
 bool IsLess(const Extended& a, const Extended& b);
 void StoreReal(double& real, const Extended& v);
 
+// The logarithm's slow path, where the fast one (calc/mpfr_series.h)
+// declines: RN64(RN64(ln 2) * log2 v) into `result`, rounded once, and
+// MPFR's ternary value. Declared for the layer's tests, whose ordinary
+// arguments all take the fast path.
+int LogarithmRoundedOnce(mpfr_ptr result, mpfr_srcptr v);
+
 }  // namespace calc

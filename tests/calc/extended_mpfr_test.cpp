@@ -149,7 +149,9 @@ TEST(Constants, AreMpfrsOwnRoundings) {
   }
 }
 
-TEST(MpfrLayerLogarithm, GivesTheSameBitsAsMpfr) {
+// The logarithm's arguments: the edges of its range and of its reduction,
+// and random ones.
+std::vector<calc::Extended> LogarithmArguments() {
   std::vector<calc::Extended> arguments;
   // Powers of two, 1 among them: every one from 2^-64 to 2^64, where a
   // product with another ln 2 than the 64-bit one shows (ln 512 among them),
@@ -180,8 +182,22 @@ TEST(MpfrLayerLogarithm, GivesTheSameBitsAsMpfr) {
   arguments.push_back(FromParts((1ULL << 63) + 1, -16444 + 63));
   AddRandomArguments(arguments, 21, -16444 + 63, 16384, 5000, Signs::kPositive);
   AddRandomArguments(arguments, 24, -2, 2, 5000, Signs::kPositive);
-  for (const calc::Extended& v : arguments) {
+  return arguments;
+}
+
+TEST(MpfrLayerLogarithm, GivesTheSameBitsAsMpfr) {
+  for (const calc::Extended& v : LogarithmArguments()) {
     ExpectSameBits(v, calc::NaturalLogarithm(v), ReferenceLogarithm(v), "ln");
+  }
+}
+
+// The fast path takes nearly every argument above: the slow path is held to
+// the same bits on all of them.
+TEST(MpfrLayerLogarithm, SlowPathGivesTheSameBitsAsMpfr) {
+  for (const calc::Extended& v : LogarithmArguments()) {
+    calc::Extended logarithm;
+    (void)calc::LogarithmRoundedOnce(logarithm.get(), v.get());
+    ExpectSameBits(v, logarithm, ReferenceLogarithm(v), "slow ln");
   }
 }
 
