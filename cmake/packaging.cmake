@@ -19,16 +19,27 @@ string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
 set(CPACK_VERBATIM_VARIABLES ON)
 set(CPACK_STRIP_FILES ON)
 
-# What went into this build's program, for the build information that
+# The packages' architecture: a cross build's is its processor's, by its line
+# in processors.txt; the build machine's is this one's.
+if(WIN32)
+  set(package_architecture win32)
+elseif(CMAKE_CROSSCOMPILING)
+  include(${PROJECT_SOURCE_DIR}/cmake/processors.cmake)
+  calc_processor_named(package_architecture ${CMAKE_SYSTEM_PROCESSOR})
+else()
+  set(package_architecture amd64)
+endif()
+
+# What went into this build's static program, for the build information that
 # scripts/package puts beside the packages: the compiler, the C library, the
 # compiler's runtime and, where they are its arithmetic, MPFR and GMP, each
 # with the Debian package it came from (packaging/debian-origins). Where dpkg
 # is not at hand (not a Debian machine), or a part comes from no package (a
-# compiler of one's own), there is nothing to record, and no Built-Using.
+# compiler of one's own), there is nothing to record, and no Built-Using. A
+# program linked dynamically embeds none of them.
 find_program(CALC_DPKG_QUERY dpkg-query)
 set(calc_embedded_origins "")
-set(calc_build_information OFF)
-if(CALC_DPKG_QUERY)
+if(CALC_DPKG_QUERY AND CALC_STATIC_PROGRAM)
   if(WIN32)
     set(c_library libmingwex.a)
   else()
@@ -50,37 +61,29 @@ if(CALC_DPKG_QUERY)
     ERROR_VARIABLE origins_error)
   if(no_origins)
     message(STATUS "No build information (${origins_error})")
-  endif()
-endif()
-if(CALC_DPKG_QUERY AND NOT no_origins)
-  set(calc_build_information ON)
-  string(REPLACE "\n" ";" origins "${origins}")
-  if(WIN32)
-    set(information "[win32]\n")
-  elseif(CMAKE_CROSSCOMPILING)
-    set(information "[@CPACK_DEBIAN_PACKAGE_ARCHITECTURE@]\n")
   else()
-    set(information "[amd64]\n")
+    string(REPLACE "\n" ";" origins "${origins}")
+    set(information "[${package_architecture}]\n")
+    string(APPEND information
+      "compiler version: ${CMAKE_CXX_COMPILER_ID} ${CMAKE_CXX_COMPILER_VERSION}\n")
+    foreach(part origin IN ZIP_LISTS parts origins)
+      string(REPLACE " " ";" origin "${origin}")
+      list(GET origin 1 package)
+      list(GET origin 2 version)
+      list(GET origin 3 source)
+      list(GET origin 4 source_version)
+      string(APPEND information
+        "${part}: ${package} ${version} (source ${source} ${source_version})\n")
+      if(NOT part STREQUAL "compiler")
+        list(APPEND calc_embedded_origins "${source} (= ${source_version})")
+      endif()
+    endforeach()
+    list(REMOVE_DUPLICATES calc_embedded_origins)
+    file(WRITE ${PROJECT_BINARY_DIR}/build-information "${information}")
   endif()
-  string(APPEND information "compiler version: ${CMAKE_CXX_COMPILER_ID} ${CMAKE_CXX_COMPILER_VERSION}\n")
-  foreach(part origin IN ZIP_LISTS parts origins)
-    string(REPLACE " " ";" origin "${origin}")
-    list(GET origin 1 package)
-    list(GET origin 2 version)
-    list(GET origin 3 source)
-    list(GET origin 4 source_version)
-    string(APPEND information "${part}: ${package} ${version} (source ${source} ${source_version})\n")
-    if(NOT part STREQUAL "compiler")
-      list(APPEND calc_embedded_origins "${source} (= ${source_version})")
-    endif()
-  endforeach()
-  list(REMOVE_DUPLICATES calc_embedded_origins)
 endif()
 
 if(WIN32)
-  if(calc_build_information)
-    file(WRITE ${PROJECT_BINARY_DIR}/build-information "${information}")
-  endif()
   set(CPACK_GENERATOR ZIP)
   set(CPACK_SYSTEM_NAME win32)
   set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/fixed_time_zip.cmake)
@@ -94,21 +97,15 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION math)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# The program is linked statically: the package depends on nothing. A cross
-# build's package is for its own processor, by its line in processors.txt.
+# The program is linked statically: the package depends on nothing. A native
+# build's architecture is the one dpkg reports.
 if(CMAKE_CROSSCOMPILING)
-  include(${PROJECT_SOURCE_DIR}/cmake/processors.cmake)
-  calc_processor_named(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${CMAKE_SYSTEM_PROCESSOR})
-endif()
-
-if(calc_build_information)
-  string(CONFIGURE "${information}" information @ONLY)
-  file(WRITE ${PROJECT_BINARY_DIR}/build-information "${information}")
+  set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${package_architecture})
 endif()
 # A static program embeds the C library, the compiler's runtime and, without
 # an x87, MPFR and GMP: Built-Using names their sources. CPack has no field
 # of its own for it; it follows the Source field, on a line of its own.
-if(CALC_STATIC_PROGRAM AND calc_embedded_origins)
+if(calc_embedded_origins)
   list(JOIN calc_embedded_origins ", " built_using)
   set(CPACK_DEBIAN_PACKAGE_SOURCE "calc-report\nBuilt-Using: ${built_using}")
 endif()
