@@ -5,25 +5,22 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <string>
+
+#include "tests/support/child_process.h"
+#include "tests/support/shell.h"
 
 namespace console {
 namespace {
 
 // Whether infocmp gives the type bce; false when it knows no such type.
 bool TerminfoHasBce(const std::string& term, bool& known) {
-  const std::string command = "infocmp -1 '" + term + "' 2>/dev/null";
-  FILE* pipe = popen(command.c_str(), "r");
-  std::string entry;
-  char buffer[4096];
-  for (std::size_t got = 0; pipe != nullptr && (got = fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
-    entry.append(buffer, got);
-  }
-  known = pipe != nullptr && pclose(pipe) == 0;
+  int status = -1;
+  const std::string entry = testing_support::CommandOutput(
+      "infocmp -1 " + testing_support::ShellQuoted(term) + " 2>/dev/null", &status);
+  known = status == 0;
   return entry.find("\n\tbce,") != std::string::npos;
 }
 

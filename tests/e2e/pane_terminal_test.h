@@ -31,13 +31,9 @@ class PaneTerminalTest : public testing::Test {
     }
   }
 
-  std::string Modes() const {
-    struct termios modes {};
-    return tcgetattr(terminal_, &modes) == 0 ? testing_support::ModesText(modes) : "";
-  }
+  std::string Modes() const { return testing_support::ModesOf(terminal_); }
   bool SignalKeysOff() const {
-    struct termios modes {};
-    return tcgetattr(terminal_, &modes) == 0 && (modes.c_lflag & ISIG) == 0;
+    return !Modes().empty() && !testing_support::SignalKeysOn(terminal_);
   }
 
   int terminal_ = -1;

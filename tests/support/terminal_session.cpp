@@ -109,9 +109,12 @@ void SetSignalsInChild(const SessionOptions& options) {
 }
 
 // In the child, after its standard streams are connected and before its
-// exec: the descriptor limit and the user that the options ask for. False
-// when that could not be done.
+// exec: no core files (the signals that end it by default must not leave
+// them about), and the descriptor limit and the user that the options ask
+// for. False when that could not be done.
 bool SetLimitsInChild(const SessionOptions& options) {
+  const struct rlimit no_core = {.rlim_cur = 0, .rlim_max = 0};
+  (void)setrlimit(RLIMIT_CORE, &no_core);
   if (options.open_files_limit > 0) {
     const auto limit = static_cast<rlim_t>(options.open_files_limit);
     const struct rlimit files = {.rlim_cur = limit, .rlim_max = limit};
@@ -182,6 +185,22 @@ void DrainInto(int master, std::string& received) {
   }
 }
 
+// The modes in the text of ModesOf.
+std::string ModesText(const struct termios& modes) {
+  std::string text;
+  char part[16];
+  for (const tcflag_t flags : {modes.c_iflag, modes.c_oflag, modes.c_cflag, modes.c_lflag}) {
+    (void)std::snprintf(part, sizeof part, "%x:", flags);
+    text += part;
+  }
+  for (const cc_t character : modes.c_cc) {
+    (void)std::snprintf(part, sizeof part, "%x:", character);
+    text += part;
+  }
+  (void)std::snprintf(part, sizeof part, "%x:%x", cfgetispeed(&modes), cfgetospeed(&modes));
+  return text + part;
+}
+
 }  // namespace
 
 bool WaitUntilBlockedInWrite(pid_t pid, int fd, steady_clock::time_point deadline) {
@@ -198,19 +217,14 @@ bool WaitUntilBlockedInWrite(pid_t pid, int fd, steady_clock::time_point deadlin
   return WaitUntil(in_write_or_gone, deadline, std::chrono::microseconds(200)) && state == 'S';
 }
 
-std::string ModesText(const struct termios& modes) {
-  std::string text;
-  char part[16];
-  for (const tcflag_t flags : {modes.c_iflag, modes.c_oflag, modes.c_cflag, modes.c_lflag}) {
-    (void)std::snprintf(part, sizeof part, "%x:", flags);
-    text += part;
-  }
-  for (const cc_t character : modes.c_cc) {
-    (void)std::snprintf(part, sizeof part, "%x:", character);
-    text += part;
-  }
-  (void)std::snprintf(part, sizeof part, "%x:%x", cfgetispeed(&modes), cfgetospeed(&modes));
-  return text + part;
+std::string ModesOf(int fd) {
+  struct termios modes {};
+  return fd >= 0 && tcgetattr(fd, &modes) == 0 ? ModesText(modes) : "";
+}
+
+bool SignalKeysOn(int fd) {
+  struct termios modes {};
+  return fd >= 0 && tcgetattr(fd, &modes) == 0 && (modes.c_lflag & ISIG) != 0;
 }
 
 TerminalSession::TerminalSession(const SessionOptions& options) : options_(options) {
@@ -242,9 +256,6 @@ bool TerminalSession::Start(const std::string& program, const std::vector<std::s
     setsid();
     ioctl(slave_, TIOCSCTTY, 0);
     SetSignalsInChild(options_);
-    // The signals that end it by default must not leave core files about.
-    const struct rlimit no_core = {.rlim_cur = 0, .rlim_max = 0};
-    setrlimit(RLIMIT_CORE, &no_core);
     ConnectInChild(STDIN_FILENO, SourceOf(options_.input, slave_, full));
     ConnectInChild(STDOUT_FILENO, SourceOf(options_.output, slave_, full));
     ConnectInChild(STDERR_FILENO, SourceOf(options_.error, slave_, full));
@@ -322,11 +333,7 @@ std::string TerminalSession::QueuedInput() {
   return queued;
 }
 
-std::string TerminalSession::Modes() const {
-  struct termios modes {};
-  if (slave_ < 0 || master_ < 0 || tcgetattr(slave_, &modes) != 0) return "";
-  return ModesText(modes);
-}
+std::string TerminalSession::Modes() const { return master_ < 0 ? "" : ModesOf(slave_); }
 
 void TerminalSession::HangUp() {
   if (master_ >= 0) close(master_);
@@ -352,10 +359,7 @@ std::vector<std::string> TerminalSession::MappedFiles() const {
   return files;
 }
 
-bool TerminalSession::SignalKeysOn() const {
-  struct termios modes {};
-  return tcgetattr(slave_, &modes) == 0 && (modes.c_lflag & ISIG) != 0;
-}
+bool TerminalSession::SignalKeysOn() const { return testing_support::SignalKeysOn(slave_); }
 
 // The terminal takes typed bytes in later, on a kernel thread. The line end
 // shows in its input queue only once every byte before it has been taken in
@@ -447,8 +451,6 @@ bool JobSession::Start(const std::string& program, const std::vector<std::string
       setpgid(0, 0);
       if (!options_.in_background) tcsetpgrp(slave_, getpid());
       SetSignalsInChild(options_);
-      const struct rlimit no_core = {.rlim_cur = 0, .rlim_max = 0};
-      setrlimit(RLIMIT_CORE, &no_core);
       for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) ConnectInChild(fd, slave_);
       if (!SetLimitsInChild(options_)) _exit(126);
       execve(argv[0], argv.data(), envp.data());
@@ -509,11 +511,7 @@ void JobSession::StopOutput() { tcflow(slave_, TCOOFF); }
 
 void JobSession::ResumeOutput() { tcflow(slave_, TCOON); }
 
-std::string JobSession::Modes() const {
-  struct termios modes {};
-  if (slave_ < 0 || tcgetattr(slave_, &modes) != 0) return "";
-  return ModesText(modes);
-}
+std::string JobSession::Modes() const { return ModesOf(slave_); }
 
 void JobSession::TurnOffLocalModes(tcflag_t local_modes) {
   struct termios modes {};
@@ -522,10 +520,7 @@ void JobSession::TurnOffLocalModes(tcflag_t local_modes) {
   (void)tcsetattr(slave_, TCSANOW, &modes);
 }
 
-bool JobSession::SignalKeysOn() const {
-  struct termios modes {};
-  return tcgetattr(slave_, &modes) == 0 && (modes.c_lflag & ISIG) != 0;
-}
+bool JobSession::SignalKeysOn() const { return testing_support::SignalKeysOn(slave_); }
 
 bool JobSession::Stopped() const { return job_ > 0 && !ended_ && ProcessState(job_) == 'T'; }
 

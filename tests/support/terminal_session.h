@@ -71,9 +71,14 @@ struct Outcome : ProcessEnd {
 // whose first descriptor it is; false when it ended or did not in time.
 bool WaitUntilBlockedInWrite(pid_t pid, int fd, std::chrono::steady_clock::time_point deadline);
 
-// The terminal's modes in the spirit of `stty -g`: the flags, the control
-// characters and the speeds, in hexadecimal.
-std::string ModesText(const struct termios& modes);
+// The modes of the terminal of `fd` in the spirit of `stty -g`: the flags,
+// the control characters and the speeds, in hexadecimal; "" where `fd` is no
+// terminal (closed, or hung up).
+std::string ModesOf(int fd);
+
+// Whether the terminal of `fd` turns its signal keys (Ctrl+C, Ctrl+\, Ctrl+Z)
+// into signals; false where `fd` is no terminal.
+bool SignalKeysOn(int fd);
 
 class TerminalSession {
  public:
