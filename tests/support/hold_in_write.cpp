@@ -6,9 +6,9 @@
 // the terminal takes output again. With FIRST_BYTES > 0 that write first
 // delivers only its first FIRST_BYTES bytes, so that the program waits to
 // write the rest. With "fail" instead, that write fails (EBADF) and the
-// program runs on at once, unheld. "nonblocking" makes the terminal's file
-// description that the program was started with non-blocking first, and
-// blocking again at the end. The program's pid goes into the file `pid` of
+// program runs on at once, unheld. "nonblocking" starts the program on the
+// terminal's file description made non-blocking, as a program run before can
+// leave it, and makes it blocking again at the end. The program's pid goes into the file `pid` of
 // the working directory once it is held; hold-in-write ends with the
 // program's status (128 + the signal for a signal's end). For the suites
 // that stop a program at each of its writes.
@@ -102,6 +102,7 @@ int main(int argc, char** argv) {
   if (non_blocking) ++program;
   if (program >= argc) return 2;
 
+  if (non_blocking) SetNonBlocking(true);
   const pid_t child = fork();
   if (child < 0) Fail("fork");
   if (child == 0) {
@@ -128,7 +129,6 @@ int main(int argc, char** argv) {
     SetWriteArgument(child, 2, first_bytes);
     if (!RunToWriteEntry(child)) Fail("the program ended before the rest of the write");
   }
-  if (non_blocking) SetNonBlocking(true);
   (void)tcflow(STDOUT_FILENO, TCOOFF);
   std::ofstream("pid.part") << child << '\n';
   if (std::rename("pid.part", "pid") != 0) Fail("pid");
