@@ -1,7 +1,6 @@
 // calc-report's screen where something gets in its way: a stop and a continue
 // of the job in the middle of any of its writes while the shell writes to the
-// terminal, a terminal whose erase does not keep the current colours, and the
-// locale variables that name the terminal's character set.
+// terminal, and a terminal whose erase does not keep the current colours.
 
 #include <fcntl.h>
 #include <termios.h>
@@ -9,14 +8,11 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
-#include <functional>
 #include <ostream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tests/e2e/pane_terminal_test.h"
@@ -27,31 +23,20 @@
 #include "tests/support/terminal_model.h"
 #include "tests/support/terminal_session.h"
 #include "tests/support/tmux_pane.h"
+#include "tests/support/wait.h"
 
 namespace e2e {
 namespace {
 
 using expected::kLine1;
 using expected::kLine2;
-using std::chrono::seconds;
+using testing_support::kDeadline;
 using testing_support::ProcessState;
 using testing_support::ReadFile;
 using testing_support::ShellQuoted;
 using testing_support::TmuxPane;
 using testing_support::WaitForFile;
-
-// Generous: the suites may share two cores with a loaded build.
-constexpr seconds kDeadline{60};
-
-// Polls until `holds` or the deadline; whether it held.
-bool WaitUntil(const std::function<bool()>& holds) {
-  const auto end = std::chrono::steady_clock::now() + kDeadline;
-  while (!holds()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
-}
+using testing_support::WaitUntil;
 
 // Whether a signal is still pending for the process or its thread group.
 bool SignalPending(pid_t pid) {
@@ -223,42 +208,6 @@ INSTANTIATE_TEST_SUITE_P(
                     EraseCase{"Screen256WithColourErase", "screen-256color-bce", true, 80, 25},
                     EraseCase{"Tmux", "tmux-256color", true, 80, 25}),
     [](const testing::TestParamInfo<EraseCase>& test) { return std::string(test.param.name); });
-
-struct LocaleCase {
-  const char* name;
-  std::vector<std::string> locale;  // the locale variables set
-  std::string label;                // as the terminal receives it
-};
-
-void PrintTo(const LocaleCase& c, std::ostream* os) { *os << c.name; }
-
-class LocaleOrderTest : public testing::TestWithParam<LocaleCase> {};
-
-TEST_P(LocaleOrderTest, WritesTheLabelInTheSetTheFirstVariableNames) {
-  const LocaleCase& c = GetParam();
-  testing_support::SessionOptions options;
-  options.environment = c.locale;
-  options.environment.emplace_back("TERM=xterm");
-  const testing_support::TerminalRun run =
-      testing_support::RunOnTerminal(CALC_REPORT_PATH, options);
-  ASSERT_EQ(run.outcome.exit_status, 0);
-  EXPECT_NE(run.outcome.received.find(c.label + expected::kLineRest1), std::string::npos)
-      << run.outcome.received;
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Locales, LocaleOrderTest,
-    testing::Values(LocaleCase{"LcAllBeforeLcCtype",
-                               {"LC_CTYPE=C.UTF-8", "LC_ALL=ru_RU.KOI8-R"},
-                               expected::kLabelKoi8r},
-                    LocaleCase{"LcCtypeBeforeLang",
-                               {"LANG=ru_RU.KOI8-R", "LC_CTYPE=ru_RU.ISO-8859-5"},
-                               expected::kLabelIso8859_5},
-                    LocaleCase{
-                        "CodesetOfDigitsOnly", {"LANG=ru_RU.88595"}, expected::kLabelIso8859_5},
-                    LocaleCase{"CodesetWithABlank", {"LC_ALL=C.UTF 8"}, expected::kLabelUtf8},
-                    LocaleCase{"CodesetWithAColon", {"LC_ALL=ru_RU.Utf:8"}, expected::kLabelUtf8}),
-    [](const testing::TestParamInfo<LocaleCase>& test) { return std::string(test.param.name); });
 
 }  // namespace
 }  // namespace e2e

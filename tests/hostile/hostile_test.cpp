@@ -132,16 +132,27 @@ INSTANTIATE_TEST_SUITE_P(
         EnvironmentCase{"NothingSet", {}, "????"},
         EnvironmentCase{"LangUnsetTermSet", {"TERM=xterm"}, "????"},
         EnvironmentCase{"Koi8r", {"TERM=xterm", "LANG=ru_RU.KOI8-R"}, kLabelKoi8r},
-        // Set names match as the C library matches them: case, '-' and '_' aside.
+        // Set names match as the C library matches them: by their letters and
+        // digits, case folded, a name of digits alone after "iso".
         EnvironmentCase{"Koi8rWithUnderscore", {"TERM=xterm", "LANG=ru_RU.KOI8_R"}, kLabelKoi8r},
         EnvironmentCase{"Utf8WithUnderscore", {"TERM=xterm", "LC_ALL=C.utf_8"}, kLabelUtf8},
+        EnvironmentCase{"Utf8WithABlank", {"TERM=xterm", "LC_ALL=C.UTF 8"}, kLabelUtf8},
+        EnvironmentCase{"Utf8WithAColon", {"TERM=xterm", "LC_ALL=ru_RU.Utf:8"}, kLabelUtf8},
+        EnvironmentCase{
+            "Iso8859_5OfDigitsOnly", {"TERM=xterm", "LANG=ru_RU.88595"}, kLabelIso8859_5},
         EnvironmentCase{"Gb18030", {"TERM=xterm", "LC_ALL=zh_CN.gb18030"}, kLabelGb18030},
         EnvironmentCase{"Cp1251", {"TERM=xterm", "LANG=ru_RU.CP1251"}, kLabelCp1251},
         EnvironmentCase{"Iso8859_5", {"TERM=xterm", "LC_CTYPE=ru_RU.ISO-8859-5"}, kLabelIso8859_5},
         EnvironmentCase{"Latin1", {"TERM=xterm", "LANG=de_DE.ISO-8859-1"}, kLabelLatin1},
+        // The first of LC_ALL, LC_CTYPE and LANG that is set names the set.
         EnvironmentCase{"Latin1ByLcCtype",
                         {"TERM=xterm", "LC_CTYPE=de_DE.ISO-8859-1", "LANG=C.UTF-8"},
                         kLabelLatin1},
+        EnvironmentCase{
+            "Koi8rByLcAll", {"TERM=xterm", "LC_CTYPE=C.UTF-8", "LC_ALL=ru_RU.KOI8-R"}, kLabelKoi8r},
+        EnvironmentCase{"Iso8859_5ByLcCtype",
+                        {"TERM=xterm", "LANG=ru_RU.KOI8-R", "LC_CTYPE=ru_RU.ISO-8859-5"},
+                        kLabelIso8859_5},
         EnvironmentCase{"CLocale", {"TERM=xterm", "LC_ALL=C", "LANG=C.UTF-8"}, "????"},
         EnvironmentCase{"UnknownSet", {"TERM=xterm", "LANG=xx_XX.NO-SUCH-SET"}, "????"},
         // Sets that do not keep ASCII as it is count as ASCII.
@@ -327,10 +338,10 @@ INSTANTIATE_TEST_SUITE_P(Signals, EndingSignalTest,
                            return std::string("Sig") + sigabbrev_np(test.param);
                          });
 
-// A shell that takes the terminal while the program is stopped can move the
-// cursor: after SIGCONT the next line is placed, not written where the
-// program last left the cursor.
-TEST(ContinuedTest, PlacesTheNextLineAndEndsWithTheModesAsFound) {
+// A continue while the program waits in its first write: the update is
+// written again, and no line is lost. (The e2e StopInAWriteTest moves the
+// cursor between the stop and the continue.)
+TEST(ContinuedTest, InTheFirstWriteLosesNoLineAndEndsWithTheModesAsFound) {
   TerminalSession session({.environment = {"TERM=xterm", "LC_ALL=C.UTF-8"}});
   const std::string modes_before = session.Modes();
   ASSERT_TRUE(HoldInFirstWrite(session));
@@ -679,8 +690,7 @@ TEST(TwoSigtermsTest, CloseTogetherAlwaysLeaveTheModesAsFound) {
             {SIGTERM, std::chrono::microseconds(run % (kLongestGapMicroseconds + 1))}};
       },
       SIGTERM);
-  EXPECT_TRUE(faults.stuck.empty() && faults.others.empty())
-      << FirstFew(faults.stuck) << FirstFew(faults.others);
+  ExpectNoRunStuckAndNoOtherFault(faults, kRuns);
 }
 
 // --- fault signals the parent left ignored or blocked ----------------------------
